@@ -1,0 +1,52 @@
+# A thin front end to Meson. ARGS goes to pytest (test, sanitize) or to the benchmarks (bench).
+
+# Debian's packages install for Debian's interpreter, which need not be the first python3 on PATH.
+PYTHON ?= /usr/bin/python3
+SOURCES = $(shell find src $(wildcard fuzz tests) -name '*.cpp' -o -name '*.hpp')
+
+# -P keeps the source folder tavix/ from hiding the build under test.
+run = PYTHONPATH=build/$(1) $(PYTHON) -P
+pytest = $(call run,$(1)) -m pytest $(or $(ARGS),-q -n auto)
+runtime = $(shell $(CXX) -print-file-name=$(1))
+
+options.release =
+options.sanitize = -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
+	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
+
+.PHONY: build demo test sanitize bench format check-format lint packages clean
+
+# The link lets Python find the module from this folder too, where tavix/ comes first on its path.
+build: compile-release
+	@ln -srf build/release/tavix/_core.*.so tavix/
+
+demo: build
+	@for example in examples/*.py; do $(call run,release) $$example || exit; done
+
+test: build
+	$(call pytest,release)
+
+sanitize: compile-sanitize
+	LD_PRELOAD='$(call runtime,libasan.so) $(call runtime,libstdc++.so)' ASAN_OPTIONS=detect_leaks=0 \
+		PYTHONMALLOC=malloc $(call pytest,sanitize)
+
+bench: build
+	PYTHONPATH=build/release:tests $(PYTHON) benchmarks/run.py $(ARGS)
+
+format: packages
+	@clang-format-19 -i $(SOURCES)
+
+check-format: packages
+	@clang-format-19 --dry-run --Werror $(SOURCES)
+
+lint: check-format build
+	run-clang-tidy-19 -quiet -p build/release -extra-arg=-Wno-unknown-warning-option '^(\.\./\.\.|$(CURDIR))/src/'
+
+packages:
+	@tools/install-packages
+
+clean:
+	rm -rf build tavix/_core.*.so
+
+compile-%: packages
+	@test -f build/$*/build.ninja || meson setup build/$* --werror $(options.$*)
+	@ninja -C build/$*

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavix {
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+/// Hash containers that own their keys and are searched by `std::string_view`.
+template <class Value>
+using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+using StringSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+/// The value that `map` holds for `key`, or null.
+template <class Map, class Key>
+auto* find_value(Map& map, const Key& key) {
+  const auto entry = map.find(key);
+  return entry == map.end() ? nullptr : &entry->second;
+}
+
+template <std::ranges::input_range Range, class Value>
+constexpr bool contains(const Range& range, const Value& value) {
+  return std::ranges::find(range, value) != std::ranges::end(range);
+}
+
+constexpr bool is_one_of(std::string_view text, std::initializer_list<std::string_view> choices) {
+  return contains(choices, text);
+}
+
+/// A snapshot of a view, such as a child list that is about to change.
+template <std::ranges::input_range Range>
+auto to_vector(Range&& range) {
+  std::vector<std::ranges::range_value_t<Range>> items;
+  if constexpr (std::ranges::sized_range<Range>) items.reserve(std::ranges::size(range));
+  for (auto&& item : range) items.push_back(std::forward<decltype(item)>(item));
+  return items;
+}
+
+/// A visitor for `std::visit` made of one lambda for each alternative.
+template <class... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+}  // namespace tavix

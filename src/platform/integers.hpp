@@ -1,0 +1,45 @@
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+namespace tavix {
+
+/// The integer that `text` spells: an optional "+" (or "-" for a signed type), then digits and nothing else,
+/// not even white space. None when it is anything else or does not fit `T`.
+template <std::integral T>
+std::optional<T> parse_integer(std::string_view text, int base = 10) noexcept {
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  const char* const end = text.data() + text.size();
+  T value{};
+  const auto [stop, failure] = std::from_chars(text.data(), end, value, base);
+  if (failure != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+/// Hands out the smallest free ids from a starting value upwards, in amortised constant time.
+class IdAllocator {
+ public:
+  explicit IdAllocator(std::int64_t first) : cursor_(first) {}
+
+  /// Marks `id` as in use. Returns whether it was free.
+  bool take(std::int64_t id) { return taken_.insert(id).second; }
+
+  bool is_taken(std::int64_t id) const { return taken_.contains(id); }
+
+  /// Takes the smallest free id at or above the starting value. Callers check it against their own bound.
+  std::int64_t draw() {
+    while (!take(cursor_)) ++cursor_;
+    return cursor_++;
+  }
+
+ private:
+  std::unordered_set<std::int64_t> taken_;
+  std::int64_t cursor_;
+};
+
+}  // namespace tavix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <utility>
+
+#include "module/error.hpp"
+
+namespace tavix {
+
+/// Remembers that an internal error interrupted work on some state, which may since be inconsistent.
+/// It belongs beside that state, under the same lock.
+class Poison {
+ public:
+  bool is_set() const noexcept { return set_; }
+
+  /// Runs `work`. Any exception but an `Error` sets the poison for good on its way out.
+  template <class Work>
+  decltype(auto) watch(Work&& work) {
+    try {
+      return std::forward<Work>(work)();
+    } catch (const Error&) {
+      throw;
+    } catch (...) {
+      set_ = true;
+      throw;
+    }
+  }
+
+ private:
+  bool set_ = false;
+};
+
+}  // namespace tavix

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "xml/node_id.hpp"
+
+namespace tavix::xml {
+
+/// A vector of node ids in two words, with room for two ids in place: most elements have no more children
+/// than that, and so need no allocation.
+class ChildList {
+ public:
+  ChildList() = default;
+
+  ChildList(ChildList&& other) noexcept
+      : storage_(other.storage_),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, local_capacity)) {}
+
+  ChildList& operator=(ChildList other) noexcept {
+    std::swap(storage_, other.storage_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+
+  ~ChildList() {
+    if (on_heap()) delete[] storage_.heap;
+  }
+
+  std::span<NodeId> ids() noexcept { return {data(), size_}; }
+  std::span<const NodeId> ids() const noexcept {
+    return {on_heap() ? storage_.heap : storage_.local.data(), size_};
+  }
+
+  void push_back(NodeId id) {
+    reserve(size_ + 1);
+    data()[size_++] = id;
+  }
+
+  /// Requires that `added` lies outside this list.
+  void insert(std::size_t index, std::span<const NodeId> added) {
+    reserve(size_ + added.size());
+    std::copy_backward(data() + index, data() + size_, data() + size_ + added.size());
+    std::ranges::copy(added, data() + index);
+    size_ += static_cast<std::uint32_t>(added.size());
+  }
+
+  void erase(std::size_t index) noexcept {
+    std::copy(data() + index + 1, data() + size_, data() + index);
+    --size_;
+  }
+
+  template <class Predicate>
+  void erase_if(Predicate predicate) {
+    size_ -= static_cast<std::uint32_t>(std::ranges::remove_if(ids(), predicate).size());
+  }
+
+  void reserve(std::size_t needed) {
+    if (needed > capacity_) grow(std::max<std::size_t>(needed, 2 * capacity_ + local_capacity));
+  }
+
+ private:
+  static constexpr std::uint32_t local_capacity = 2;
+
+  bool on_heap() const noexcept { return capacity_ > local_capacity; }
+  NodeId* data() noexcept { return on_heap() ? storage_.heap : storage_.local.data(); }
+
+  void grow(std::size_t capacity) {
+    auto block = std::make_unique_for_overwrite<NodeId[]>(capacity);
+    std::ranges::copy(ids(), block.get());
+    if (on_heap()) delete[] storage_.heap;
+    storage_.heap = block.release();
+    capacity_ = static_cast<std::uint32_t>(capacity);
+  }
+
+  union Storage {
+    std::array<NodeId, local_capacity> local;
+    NodeId* heap;
+  };
+
+  Storage storage_{};
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = local_capacity;
+};
+
+}  // namespace tavix::xml

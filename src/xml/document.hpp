@@ -1,0 +1,267 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "module/error.hpp"
+#include "xml/node.hpp"
+#include "xml/walks.hpp"
+
+namespace tavix::xml {
+
+/// The XML declaration. Its version is always 1.0, and output is always UTF-8.
+struct Declaration {
+  std::optional<bool> standalone;
+};
+
+/// Where a node stands: among its parent's children of every kind, or among the top-level nodes.
+struct Position {
+  std::optional<NodeId> parent;
+  std::size_t index = 0;
+};
+
+/// Throws the `Stale` error for a node or tree that is gone.
+[[noreturn]] void throw_stale();
+
+/// An XML tree, as an arena of nodes that refer to each other by id. It has no lock; see `Xml`.
+///
+/// Unless it says otherwise, an operation throws `Stale` for an id that is not live, `Invalid` for a node of
+/// the wrong kind or a broken limit, and `Index` for a position past the child count, having changed nothing.
+///
+/// The arena grows and child lists move: across an edit hold ids, never a reference, a view or an iterator.
+class Document {
+ public:
+  /// An empty document. The first node added at the top level becomes its root.
+  Document() = default;
+  static Document from_element(Element element);
+
+  // Reading
+
+  NodeId root() const noexcept { return root_; }
+  /// The top-level nodes: the root, and the comments, instructions and white space around it.
+  std::span<const NodeId> sequence() const noexcept { return sequence_.ids(); }
+  const std::optional<Declaration>& declaration() const noexcept { return declaration_; }
+  /// One more than the highest id ever given out: the size of a table indexed by `slot_of`.
+  std::size_t slot_count() const noexcept { return nodes_.size(); }
+  /// The change counter. It moves with every edit, even one that leaves all as it was.
+  std::uint64_t revision() const noexcept { return revision_; }
+
+  /// Null when `id` is not live.
+  const Node* find(NodeId id) const noexcept {
+    return slot_of(id) < nodes_.size() && at(id).is_live() ? &at(id) : nullptr;
+  }
+
+  /// Null when `id` is not a live element.
+  const Element* find_element(NodeId id) const noexcept {
+    return slot_of(id) < nodes_.size() ? at(id).element() : nullptr;
+  }
+
+  /// Whether `id` is a live element of that expanded name.
+  bool is(NodeId id, std::string_view uri, std::string_view local) const noexcept {
+    return slot_of(id) < nodes_.size() && at(id).is(uri, local);
+  }
+
+  const Node& node(NodeId id) const {
+    const Node* found = find(id);
+    if (found == nullptr) throw_stale();
+    return *found;
+  }
+
+  const Element& element(NodeId id) const {
+    const Element* found = node(id).element();
+    if (found == nullptr) throw Error::invalid("Expected an XML element");
+    return *found;
+  }
+
+  std::optional<std::string_view> attribute(NodeId id, std::string_view uri, std::string_view local) const {
+    return element(id).attribute(uri, local);
+  }
+
+  /// The direct text children of an element joined, the content of a text or comment, else nothing.
+  std::string text(NodeId id) const;
+
+  std::optional<NodeId> parent(NodeId id) const { return node(id).parent(); }
+  std::span<const NodeId> children(NodeId id) const { return node(id).children(); }
+
+  /// A lazy, reversible view of the children that are elements.
+  auto element_children(NodeId id) const {
+    return std::views::filter(children(id), IsElement{nodes_.data()});
+  }
+
+  /// The elements of a subtree in document order, `start` included. Lazy.
+  Descendants descendants(NodeId start) const;
+
+  /// The parent, its parent and so on up to the root. Lazy.
+  Ancestors ancestors(NodeId id) const { return {nodes_.data(), parent(id)}; }
+
+  /// Every element in document order.
+  std::vector<NodeId> element_ids() const;
+
+  /// Searches from the last answer outwards, so asking for siblings in order is cheap however many they are.
+  Position position(NodeId id) const;
+
+  /// The number of elements from the top level down to `id`, itself included.
+  std::size_t depth(NodeId id) const;
+
+  /// The number of nodes in a subtree. Refuses one that would stand too deep under a parent of that depth.
+  std::size_t subtree_size(NodeId start, std::size_t parent_depth) const;
+
+  /// A new document whose root is a copy of that subtree.
+  Document subtree(NodeId id) const;
+
+  /// The whole document in UTF-8, with a declaration only if it was parsed with one.
+  std::string serialize() const;
+
+  /// An element as a fragment that declares every binding in scope at it.
+  std::string serialize_subtree(NodeId id) const;
+
+  // Checks that let a longer edit refuse before it changes anything
+
+  /// Refuses unless `count` more nodes fit.
+  void capacity(std::size_t count) const;
+
+  /// Refuses unless a node can be inserted at that place.
+  void check_insertion(std::optional<NodeId> parent, std::size_t index) const;
+
+  // Structure
+
+  /// Appends a node as it is, to an element or to the top level. It inherits no bindings.
+  NodeId add(std::optional<NodeId> parent, NodeKind kind);
+
+  /// Like `add`, at a position.
+  NodeId insert_kind(NodeId parent, std::size_t index, NodeKind kind);
+
+  /// Appends character data, to the last child when that is a text.
+  void append_text(std::optional<NodeId> parent, std::string_view text);
+
+  /// Appends a copy of a subtree of another document, with the bindings it has there. Depth is not checked,
+  /// and a failure leaves what was copied so far.
+  NodeId import(const Document& source, NodeId id, std::optional<NodeId> parent);
+
+  /// Inserts a copy of a subtree of another document, which inherits the bindings it lacks.
+  NodeId import_at(const Document& source, NodeId id, NodeId parent, std::size_t index);
+
+  /// `import_at` for many subtrees, side by side in the order given, in one pass over the child list.
+  std::vector<NodeId> import_all_at(const Document& source, std::span<const NodeId> ids,
+                                    std::optional<NodeId> parent, std::size_t index);
+
+  /// `import_at` within this document. A node may be copied into its own subtree.
+  NodeId copy(NodeId id, NodeId parent, std::size_t index);
+
+  /// Moves a subtree, which keeps its ids. `index` counts the children as they stand before the move.
+  void move_node(NodeId id, NodeId parent, std::size_t index);
+
+  /// `move_node` for many distinct nodes, from any parents, side by side in the order given, in one pass over
+  /// each child list. `ids` may be a view of this document.
+  void move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_t index);
+
+  /// Frees a subtree. Refuses the root.
+  void remove(NodeId id);
+
+  /// `remove` for many nodes, in one pass over each child list. They may repeat or contain one another, and
+  /// `ids` may be a view of this document.
+  void remove_all(std::span<const NodeId> ids);
+
+  /// Puts copies of subtrees of another document where `id` stands, and frees it. At the top level the caller
+  /// sees to it that exactly one element remains.
+  std::vector<NodeId> replace_node(NodeId id, const Document& source, std::span<const NodeId> ids);
+
+  /// Takes the content of another document, under new ids. All earlier ids die.
+  void replace_content(const Document& source);
+
+  /// The children of `parent`, or the top-level nodes, for the caller to permute.
+  std::span<NodeId> sequence_mut(std::optional<NodeId> parent);
+
+  // Content
+
+  /// Write access, for a caller that keeps the rules of `Element` itself.
+  Element& element_mut(NodeId id);
+
+  /// Sets the content of a text, a comment or an element that holds text only.
+  void set_text(NodeId id, std::string_view text);
+
+  /// Replaces an attribute in its place or appends it. Without `prefix` an existing attribute keeps its own,
+  /// and a new one needs a prefix in scope; a given prefix is bound on the element if it is free.
+  void set_attribute(NodeId id, std::string_view uri, std::string_view local, std::string_view value,
+                     std::optional<std::string_view> prefix = std::nullopt);
+
+  /// `set_attribute` with the prefix that `ensure_namespace` gives, which it returns.
+  std::string set_attribute_ns(NodeId id, std::string_view uri, std::string_view local,
+                               std::string_view value, std::string_view preferred);
+
+  void remove_attribute(NodeId id, std::string_view uri, std::string_view local);
+
+  void rename(NodeId id, std::string_view uri, std::string_view local,
+              std::optional<std::string_view> prefix = std::nullopt);
+
+  // Namespaces
+
+  /// Binds `prefix` on an element. A new prefix reaches its descendants; a rebinding does not.
+  void declare_namespace(NodeId id, std::string_view prefix, std::string_view uri);
+
+  /// A nonempty prefix for `uri` at an element. When there is none in scope, declares `preferred` (or "ns"),
+  /// numbered until it is free, on the root.
+  std::string ensure_namespace(NodeId id, std::string_view uri, std::string_view preferred);
+
+  /// Gives each element of a subtree those bindings of its parent whose prefixes it lacks.
+  void inherit_namespaces(NodeId start);
+
+  // For the parser
+
+  void reserve(std::size_t slots) { nodes_.reserve(slots); }
+  void set_declaration(Declaration declaration) noexcept { declaration_ = declaration; }
+
+  /// Makes the one top-level element the root. Refuses when there are none or several.
+  void set_root();
+
+ private:
+  struct IsElement {
+    const Node* nodes;
+    bool operator()(NodeId id) const noexcept { return nodes[slot_of(id)].element() != nullptr; }
+  };
+
+  /// A remembered result of `Bindings::inheriting`, so that equal lists stay shared.
+  struct Inheritance {
+    Bindings own;
+    Bindings outer;
+    Bindings result;
+  };
+
+  /// Unchecked access.
+  const Node& at(NodeId id) const noexcept { return nodes_[slot_of(id)]; }
+  Node& at(NodeId id) noexcept { return nodes_[slot_of(id)]; }
+
+  std::span<const NodeId> content(std::optional<NodeId> parent) const;
+  ChildList& content_mut(std::optional<NodeId> parent);
+  void move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index);
+  void check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                    std::size_t index) const;
+  void check_move(std::span<const NodeId> ids, NodeId parent, std::size_t index) const;
+  void detach(std::span<const NodeId> ids);
+  void drop_subtree(NodeId id) noexcept;
+  void bind_on(NodeId id, const Binding& binding);
+  Bindings inherited(const Bindings& own, const Bindings& outer);
+
+  std::vector<Node> nodes_;
+  ChildList sequence_;
+  std::optional<Declaration> declaration_;
+  NodeId root_{};
+  std::uint64_t revision_ = 0;
+  std::vector<Inheritance> recent_inheritances_;
+  mutable std::size_t position_hint_ = 0;  ///< Shared by concurrent readers: access it atomically.
+};
+
+/// Refuses unless `count`, the number of top-level elements, is one.
+void check_one_document_element(std::size_t count);
+
+}  // namespace tavix::xml
+
+namespace tavix {
+using xml::Document;
+}  // namespace tavix

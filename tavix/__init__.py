@@ -1,0 +1,1 @@
+"""Open, edit, validate, compare and save Word documents."""
