@@ -1,0 +1,1 @@
+"""Turns the pinned third-party format data into what the module embeds."""
