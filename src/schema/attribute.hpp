@@ -93,7 +93,7 @@ struct Validator {
   static Validator compile(const Record& record);
 
   /// A validator with a version holds at that version alone, or from it on if it is marked as initial.
-  [[nodiscard]] bool applies_at(Version target) const {
+  bool applies_at(Version target) const {
     return !version || (is_initial_version ? *version <= target : *version == target);
   }
 };

@@ -20,7 +20,7 @@ struct Enum {
   bool has_versioned_facets;
 
   /// Whether `value` is exactly that of a facet, whatever the facet's version.
-  [[nodiscard]] bool permits(std::string_view value) const;
+  bool permits(std::string_view value) const;
 };
 
 /// Every enumeration of the model, in ascending order of id.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "xml/name.hpp"
+
 namespace tavix::schema {
 
 /// An element's or attribute's name, whatever its prefix. It owns no text.
@@ -13,8 +15,12 @@ struct Name {
   std::string_view uri;
   std::string_view local;
 
-  friend bool operator==(const Name& a, const Name& b) { return a.local == b.local && a.uri == b.uri; }
+  friend bool operator==(const Name& a, const Name& b) {
+    return a.local == b.local && ns::same(a.uri, b.uri);
+  }
 };
+
+inline Name expanded(const xml::Name& name) { return {name.namespace_(), name.local()}; }
 
 /// Namespace names are long and seldom what tells two names of one table apart.
 struct NameHash {

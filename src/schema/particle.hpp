@@ -35,9 +35,7 @@ struct Particle {
 
   static Particle compile(const Record& record);
 
-  [[nodiscard]] const Occurrence& at(Version version) const {
-    return occurrences[static_cast<std::size_t>(version)];
-  }
+  const Occurrence& at(Version version) const { return occurrences[static_cast<std::size_t>(version)]; }
 };
 
 }  // namespace tavix::schema

@@ -45,7 +45,7 @@ struct Type : TypeEntry {
   std::string_view validators_json;
 
   /// The type of a child with this name; null if there is none or more than one.
-  [[nodiscard]] const Type* child(Name name) const;
+  const Type* child(Name name) const;
 };
 
 /// Every type, in ascending order of id.
@@ -55,6 +55,9 @@ const Type& compiled(const TypeEntry& entry);
 
 /// Null if no type has that id.
 const TypeEntry* find_type(std::string_view id);
+
+/// The type that a record of the model refers to. That there is none is a defect of the build.
+const TypeEntry& referenced_type(std::string_view id);
 
 /// The types that are not abstract and have this element name, in ascending order of id.
 std::span<const TypeEntry* const> candidates(Name element);

@@ -1,0 +1,34 @@
+#include "schema/attach.hpp"
+
+#include "schema/order.hpp"
+#include "xml/parser.hpp"
+
+namespace tavix::schema {
+
+NodeId attach_document(Document& doc, NodeId parent, const Document& source,
+                       std::optional<std::size_t> index) {
+  const xml::Name& name = source.element(source.root()).name;
+  if (!index) index = insertion_position(doc, parent, name.namespace_(), name.local());
+  const NodeId attached = doc.import_at(source, source.root(), parent, *index);
+  reorder(doc, attached, Reach::subtree, Unordered::skip);
+  return attached;
+}
+
+NodeId attach_document(const Xml& xml, NodeId parent, const Document& source,
+                       std::optional<std::size_t> index) {
+  source.element(
+      source.root());  // A source that is no element is refused whatever state the destination is in.
+  return xml.edit([&](Document& doc) { return attach_document(doc, parent, source, index); });
+}
+
+NodeId attach_xml(const Xml& xml, NodeId parent, ByteView data, std::optional<std::size_t> index) {
+  return attach_document(xml, parent, xml::parse(data), index);
+}
+
+NodeId attach_element(const Xml& xml, NodeId parent, const Xml& source, NodeId id,
+                      std::optional<std::size_t> index) {
+  const Document copy = source.read()->subtree(id);
+  return attach_document(xml, parent, copy, index);
+}
+
+}  // namespace tavix::schema

@@ -1,0 +1,124 @@
+#include "schema/order.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <vector>
+
+#include "platform/containers.hpp"
+#include "schema/typing.hpp"
+
+namespace tavix::schema {
+namespace {
+
+struct Rank {
+  NodeId child;
+  std::uint32_t slot;
+};
+
+/// The slot of each element child, in child order. None if the type has no content model or a child has no
+/// slot in it.
+std::optional<std::vector<Rank>> child_ranks(const Document& doc, NodeId parent, const Type* type) {
+  if (type == nullptr || !type->particle) return std::nullopt;
+  const std::span<const NodeId> children = doc.children(parent);
+  std::vector<Rank> ranks;
+  ranks.reserve(children.size());
+  auto entry = type->slots.end();  // Long lists repeat one name, which is then looked up once.
+  for (const NodeId child : children) {
+    const xml::Element* element = doc.find_element(child);
+    if (element == nullptr) continue;
+    const Name name = expanded(element->name);
+    if (entry == type->slots.end() || entry->first != name) entry = type->slots.find(name);
+    if (entry == type->slots.end()) return std::nullopt;
+    ranks.push_back({child, static_cast<std::uint32_t>(entry->second)});
+  }
+  return ranks;
+}
+
+void sort_children(Document& doc, NodeId parent, std::vector<Rank>& ranks) {
+  if (std::ranges::is_sorted(ranks, {}, &Rank::slot)) return;
+  std::ranges::stable_sort(ranks, {}, &Rank::slot);
+  auto next = ranks.begin();
+  for (NodeId& child : doc.sequence_mut(parent)) {
+    if (doc.find_element(child) != nullptr) child = (next++)->child;
+  }
+}
+
+/// Whether the children have an order, which they are in afterwards.
+bool try_sorting(Document& doc, NodeId parent, const Type* type) {
+  auto ranks = child_ranks(doc, parent, type);
+  if (ranks) sort_children(doc, parent, *ranks);
+  return ranks.has_value();
+}
+
+std::string no_slot(std::string_view name, const Type& parent) {
+  return fmt::format("{} has no unambiguous slot in {}", name, parent.id);
+}
+
+std::string why_untyped(const Document& doc, NodeId id) {
+  const xml::Name& name = doc.element(id).name;
+  if (const std::optional<NodeId> parent = doc.parent(id)) {
+    if (const Type* type = document_type(doc, *parent)) {
+      return fmt::format("{} has no unambiguous type inside {}", name.lexical(), type->id);
+    }
+    return fmt::format("{} has no schema type because {} has none", name.lexical(),
+                       doc.element(*parent).name.lexical());
+  }
+  const auto types = candidates(expanded(name));
+  if (types.size() < 2) return fmt::format("{} is not in the SDK schema", name.lexical());
+  return fmt::format(
+      "{} has no schema type on its own: it could be {}; build it inside its parent or attach it to a live "
+      "one",
+      name.lexical(), fmt::join(types | std::views::transform(&TypeEntry::id), " or "));
+}
+
+/// Why `child_ranks` has no answer.
+std::string unranked(const Document& doc, NodeId id, const Type* type) {
+  if (type == nullptr) return why_untyped(doc, id);
+  if (!type->particle) return fmt::format("{} has no child content model", type->id);
+  if (type->slots.empty()) return fmt::format("{} has no fixed child order", type->id);
+  for (const NodeId child : doc.element_children(id)) {
+    const xml::Name& name = doc.element(child).name;
+    if (!type->slots.contains(expanded(name))) return no_slot(name.lexical(), *type);
+  }
+  internal_error("children without ranks include one without a slot");
+}
+
+std::string as_the_model_writes(Name name) {
+  const std::string_view prefix = prefix_of(name.uri);
+  return prefix.empty() ? std::string(name.local) : fmt::format("{}:{}", prefix, name.local);
+}
+
+Error needs_index(std::string_view reason) { return Error::invalid("{}; supply index=", reason); }
+
+}  // namespace
+
+std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
+  const Type* type = document_type(doc, parent);
+  if (type == nullptr || !type->particle) throw needs_index(unranked(doc, parent, type));
+  const std::size_t* slot = find_value(type->slots, Name{uri, local});
+  if (slot == nullptr) throw needs_index(no_slot(as_the_model_writes({uri, local}), *type));
+  auto ranks = child_ranks(doc, parent, type);
+  if (!ranks) throw needs_index(unranked(doc, parent, type));
+
+  sort_children(doc, parent, *ranks);
+  const auto later = std::ranges::upper_bound(*ranks, *slot, {}, &Rank::slot);
+  return later == ranks->end() ? doc.children(parent).size() : doc.position(later->child).index;
+}
+
+void reorder(Document& doc, NodeId id, Reach reach, Unordered unordered) {
+  if (reach == Reach::subtree && doc.node(id).element() == nullptr) return;
+  const Typing typing = typing_of(doc, id);
+  if (!try_sorting(doc, id, typing.type) && unordered == Unordered::refuse) {
+    throw Error::invalid("{}", unranked(doc, id, typing.type));
+  }
+  if (reach == Reach::subtree) {
+    for_each_typed_descendant(doc, id, typing,
+                              [&](NodeId below, const Type* type) { try_sorting(doc, below, type); });
+  }
+}
+
+}  // namespace tavix::schema

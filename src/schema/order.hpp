@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "xml/document.hpp"
+
+/// Schema order: the element children of an element are in it when their slots never decrease. Sorting is
+/// stable, leaves text, comments and processing instructions where they are, and does not touch a list that
+/// is in order.
+namespace tavix::schema {
+
+/// The index among all children of `parent` at which a new element of that name belongs: before the first
+/// element of a later slot, else at the end. Puts the existing children into schema order first. Throws
+/// `Invalid`, ending "; supply index=", when the parent has no order or the new name or a child has no slot
+/// in it.
+std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local);
+
+enum class Reach : std::uint8_t { children, subtree };
+
+/// What to do when the children of the element asked for have no order. Those of elements below it are always
+/// skipped.
+enum class Unordered : std::uint8_t { skip, refuse };
+
+/// Puts the children of `id`, or of every element in its subtree, into schema order. A refusal is `Invalid`
+/// and says why.
+void reorder(Document& doc, NodeId id, Reach reach, Unordered unordered);
+
+}  // namespace tavix::schema
