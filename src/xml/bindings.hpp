@@ -51,8 +51,8 @@ class Bindings {
 
  private:
   struct List {
-    /// Indexes the items that were appended since the last call, and takes the size anew.
-    void update();
+    /// This list with the index and the size brought up to date after items were rebound or appended.
+    List indexed() &&;
 
     std::vector<Binding> items;
     std::vector<std::uint32_t> by_prefix;  ///< Positions in `items`, sorted by prefix.

@@ -129,6 +129,10 @@ class Document {
   /// Refuses unless a node can be inserted at that place.
   void check_insertion(std::optional<NodeId> parent, std::size_t index) const;
 
+  /// Refuses unless those subtrees of `source` can be inserted at that place.
+  void check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                    std::size_t index) const;
+
   // Structure
 
   /// Appends a node as it is, to an element or to the top level. It inherits no bindings.
@@ -240,10 +244,12 @@ class Document {
   std::span<const NodeId> content(std::optional<NodeId> parent) const;
   ChildList& content_mut(std::optional<NodeId> parent);
   void move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index);
-  void check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
-                    std::size_t index) const;
   void check_move(std::span<const NodeId> ids, NodeId parent, std::size_t index) const;
+  void check_removal(NodeId id) const;
+  /// Takes nodes out of their child lists and marks them vacant, to be attached again or dropped.
   void detach(std::span<const NodeId> ids);
+  void attach(std::span<const NodeId> ids, NodeId parent, std::size_t index);
+  void set_element_text(NodeId id, std::string_view text);
   void drop_subtree(NodeId id) noexcept;
   void bind_on(NodeId id, const Binding& binding);
   Bindings inherited(const Bindings& own, const Bindings& outer);

@@ -51,6 +51,9 @@ struct Element {
 
 /// Character data; CDATA sections are stored as this too.
 struct Text {
+  /// A text node from outside text. Throws what `check_value` throws.
+  static Text checked(std::string_view text);
+
   std::string value;
 };
 

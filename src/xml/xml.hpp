@@ -76,7 +76,7 @@ class Transaction {
 class Xml {
  public:
   /// Parses `data`, which `to_bytes` gives back verbatim until the first change.
-  explicit Xml(Bytes data);
+  explicit Xml(const Bytes& data);
   static Xml from_document(Document document);
 
   bool same_state(const Xml& other) const noexcept { return state_ == other.state_; }
@@ -103,7 +103,7 @@ class Xml {
   Bytes to_bytes() const;
 
   /// Makes `data` the content and the serialisation of this tree. All earlier node ids die.
-  void replace(Bytes data) const;
+  void replace(const Bytes& data) const;
 
   /// Ends the life of the tree, for all its handles.
   void invalidate() const;

@@ -1,0 +1,42 @@
+from harness import Row, peak_memory, scaling, versus
+from lxml import etree
+from support import corpus
+
+from tavix._core import Xml
+
+
+def edited(data):
+    """A tree whose input can no longer stand in for its serialisation."""
+    tree = Xml(data)
+    tree.remove_attribute(tree.root, "", "absent")
+    return tree
+
+
+def round_trip(markup):
+    data = markup.encode()
+    return lambda: edited(data).bytes()
+
+
+def paragraphs(count):
+    return round_trip("<body xmlns:w='urn:w'>" + "<w:p><w:r w:id='1'><w:t>Text</w:t></w:r></w:p>" * count + "</body>")
+
+
+def attributes(count):
+    return round_trip("<a xmlns:p='urn:p' xmlns:q='urn:q'" + "".join(f" {'pq'[i % 2]}:a{i}='1'" for i in range(count)) + "/>")
+
+
+def declarations(count):
+    return round_trip("<a" + "".join(f" xmlns:p{i}='urn:{i}'" for i in range(count)) + "/>")
+
+
+def rows():
+    data = corpus.xml_parts(corpus.LARGEST)["word/document.xml"]
+    yield versus("Parse the largest main part", lambda: Xml(data), "lxml", lambda: etree.fromstring(data), 0.5, rounds=25)
+    peer = etree.fromstring(data)
+    yield versus("Serialise it", (Xml.bytes, lambda: edited(data)), "lxml", lambda: etree.tostring(peer, encoding="UTF-8"), 0.5, rounds=25)
+    ours = peak_memory("from tavix._core import Xml", "tree = Xml(data)", data)
+    theirs = peak_memory("from lxml import etree", "tree = etree.fromstring(data)", data)
+    yield Row("Memory of its tree", "lxml", ours, theirs, 0.5, "MiB")
+    yield scaling("Parse and serialise 100,000 paragraphs", paragraphs, 100_000)
+    yield scaling("Parse and serialise one tag of 100,000 attributes", attributes, 100_000)
+    yield scaling("Parse and serialise one tag of 100,000 declarations", declarations, 100_000)

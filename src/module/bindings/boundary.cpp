@@ -1,0 +1,82 @@
+#include "module/bindings/boundary.hpp"
+
+#include <cerrno>
+#include <iterator>
+
+#include "module/error.hpp"
+
+namespace tavix::py {
+namespace {
+
+PyObject* os_error_type(int os_code) noexcept {
+  switch (os_code) {
+    case ENOENT: return PyExc_FileNotFoundError;
+    case EACCES:
+    case EPERM: return PyExc_PermissionError;
+    case ECONNREFUSED: return PyExc_ConnectionRefusedError;
+    case ECONNRESET: return PyExc_ConnectionResetError;
+    case ECONNABORTED: return PyExc_ConnectionAbortedError;
+    case EPIPE: return PyExc_BrokenPipeError;
+    case EEXIST: return PyExc_FileExistsError;
+    case EAGAIN: return PyExc_BlockingIOError;
+    case ENOTDIR: return PyExc_NotADirectoryError;
+    case EISDIR: return PyExc_IsADirectoryError;
+    case ETIMEDOUT: return PyExc_TimeoutError;
+    case EINTR: return PyExc_InterruptedError;
+    case ENOMEM: return PyExc_MemoryError;
+    default: return PyExc_OSError;
+  }
+}
+
+PyObject* exception_type(const Error& error) noexcept {
+  switch (error.kind()) {
+    case Error::Kind::Invalid: return PyExc_ValueError;
+    case Error::Kind::Unsupported: return PyExc_NotImplementedError;
+    case Error::Kind::Missing: return PyExc_KeyError;
+    case Error::Kind::Stale: return PyExc_ReferenceError;
+    case Error::Kind::Index: return PyExc_IndexError;
+    case Error::Kind::Io: break;
+  }
+  return os_error_type(error.os_code());
+}
+
+/// When the type or the message cannot be made, the exception of that failure stands instead.
+void set_exception(PyObject* type, std::string_view message) noexcept {
+  if (type == nullptr) return;
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), std::ssize(message), "replace");
+  if (text == nullptr) return;
+  PyErr_SetObject(type, text);
+  Py_DECREF(text);
+}
+
+}  // namespace
+
+PyObject* internal_error_type() noexcept {
+  static PyObject* type = nullptr;  // Guarded by the interpreter lock, and kept for the life of the process.
+  if (type == nullptr) {
+    type = PyErr_NewExceptionWithDoc("tavix._core.InternalError", "A bug in tavix, or exhausted memory.",
+                                     PyExc_BaseException, nullptr);
+  }
+  return type;
+}
+
+void raise(PyObject* type, std::string_view message) {
+  set_exception(type, message);
+  throw PythonError();
+}
+
+void translate_current_exception() noexcept {
+  try {
+    throw;
+  } catch (const PythonError&) {
+    return;
+  } catch (const Error& error) {
+    set_exception(exception_type(error), error.message());
+  } catch (const std::exception& failure) {
+    set_exception(internal_error_type(), failure.what());
+  } catch (...) {
+    set_exception(internal_error_type(), "Unknown failure");
+  }
+}
+
+}  // namespace tavix::py

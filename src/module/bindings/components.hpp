@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "module/bindings/class.hpp"
+
+namespace tavix::py {
+
+/// What one component offers to Python.
+struct Exports {
+  std::vector<Class> classes;
+  std::vector<PyMethodDef> functions;
+};
+
+Exports xml_exports();
+
+}  // namespace tavix::py

@@ -1,0 +1,48 @@
+#include "xml/name_cache.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace tavix::xml {
+namespace {
+
+constexpr std::size_t max_probes = 4;
+
+std::size_t cheap_hash(std::string_view text) noexcept {
+  std::size_t hash = 0;
+  for (const char c : text) hash = (hash * 31) + static_cast<unsigned char>(c);
+  return hash;
+}
+
+bool holds_in(const Bindings& scope, const Name& name, NameOf role) noexcept {
+  return (role == NameOf::attribute && name.prefix().empty()) || scope.contains(name.binding());
+}
+
+}  // namespace
+
+NameCache::NameCache(std::size_t input_size)
+    : entries_(std::bit_ceil(std::clamp<std::size_t>(input_size / 16, 16, 1024))) {}
+
+const Name& NameCache::resolve(std::string_view lexical, const Bindings& scope, NameOf role) {
+  Entry& entry = entry_for(lexical, role);
+  if (!entry.name || (entry.scope != scope.identity() && !holds_in(scope, *entry.name, role))) {
+    entry.name = Name::resolve(lexical, scope, role);
+    entry.role = role;
+  }
+  entry.scope = scope.identity();
+  return *entry.name;
+}
+
+NameCache::Entry& NameCache::entry_for(std::string_view lexical, NameOf role) {
+  const std::size_t hash = cheap_hash(lexical);
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t probe = 0; probe < max_probes; ++probe) {
+    Entry& entry = entries_[(hash + probe) & mask];
+    if (!entry.name || (entry.role == role && entry.name->lexical() == lexical)) return entry;
+  }
+  Entry& evicted = entries_[hash & mask];
+  evicted.name.reset();
+  return evicted;
+}
+
+}  // namespace tavix::xml

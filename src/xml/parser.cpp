@@ -1,0 +1,234 @@
+#include "xml/parser.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/containers.hpp"
+#include "xml/attribute_reader.hpp"
+#include "xml/characters.hpp"
+#include "xml/declaration.hpp"
+#include "xml/name_cache.hpp"
+#include "xml/references.hpp"
+#include "xml/tokenizer.hpp"
+
+namespace tavix::xml {
+namespace {
+
+/// The start of a tag or instruction up to white space, and the rest.
+std::pair<std::string_view, std::string_view> split_name(std::string_view content) noexcept {
+  const std::size_t end = white_space.find_in(content);
+  return {content.substr(0, end), content.substr(end)};
+}
+
+bool is_declaration(const RawAttribute& attribute) noexcept {
+  return attribute.name == "xmlns" || attribute.name.starts_with("xmlns:");
+}
+
+Binding declared_binding(const RawAttribute& declaration) {
+  std::string_view prefix;
+  if (declaration.name != "xmlns") {
+    prefix = declaration.name.substr(declaration.name.find(':') + 1);
+    check_local(prefix);
+  }
+  check_binding(prefix, declaration.value);
+  return {prefix, declaration.value};
+}
+
+/// Finds attributes that differ as written but have one expanded name. That takes two prefixes of one
+/// namespace, so nothing is recorded until a second prefix appears.
+class DuplicateFinder {
+ public:
+  /// Checks the last of `attributes` against the others, which earlier calls have seen.
+  void check_last(std::span<const Attribute> attributes) {
+    const std::string_view prefix = attributes.back().name.prefix();
+    if (prefix.empty()) return;
+    if (first_prefix_.empty()) first_prefix_ = prefix;
+    if (recorded_ == 0 && prefix.data() == first_prefix_.data()) return;
+    for (; recorded_ < attributes.size(); ++recorded_) {
+      if (!seen_.insert(attributes[recorded_].name).second)
+        throw Error::invalid("Duplicate expanded XML attribute");
+    }
+  }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const Name& name) const noexcept {
+      return name.binding().uri_hash() ^ std::hash<std::string_view>{}(name.local());
+    }
+  };
+  struct Equal {
+    bool operator()(const Name& a, const Name& b) const noexcept { return a.is(b.namespace_(), b.local()); }
+  };
+
+  std::string_view first_prefix_;
+  std::size_t recorded_ = 0;
+  std::unordered_set<Name, Hash, Equal> seen_;
+};
+
+class Parser {
+ public:
+  /// Requires that `text` has passed `check_value`.
+  Parser(std::string_view text, Encoding encoding, std::size_t depth_limit)
+      : text_(text), encoding_(encoding), depth_limit_(depth_limit), names_(text.size()) {
+    constexpr std::string_view second_byte_order_mark = "\uFEFF";
+    if (text_.starts_with(second_byte_order_mark)) text_.remove_prefix(second_byte_order_mark.size());
+  }
+
+  Document run() && {
+    // There is about one node to a tag, since a text is usually followed by an end tag.
+    doc_.reserve(std::min<std::size_t>(std::ranges::count(text_, '<'), max_slots));
+    for (Tokenizer tokens(text_); !tokens.done();) read(tokens.next());
+    if (parent_) throw Error::invalid("Unclosed XML element");
+    doc_.set_root();
+    return std::move(doc_);
+  }
+
+ private:
+  void read(const Token& token) {
+    switch (token.kind) {
+      case Token::Kind::start_tag: open(add_element(token.content)); break;
+      case Token::Kind::empty_tag: add_element(token.content); break;
+      case Token::Kind::end_tag: close(token.content); break;
+      case Token::Kind::text: add_text(token.content); break;
+      case Token::Kind::reference: add_reference(token.content); break;
+      case Token::Kind::cdata: add_cdata(token.content); break;
+      case Token::Kind::comment: doc_.add(parent_, Comment{normalize_eols(token.content)}); break;
+      case Token::Kind::instruction: add_instruction(token.content); break;
+      case Token::Kind::doctype: throw Error::invalid("DTD processing is disabled");
+    }
+  }
+
+  void open(NodeId element) noexcept {
+    parent_ = element;
+    ++depth_;
+  }
+
+  void close(std::string_view name) {
+    while (!name.empty() && space(name.back())) name.remove_suffix(1);
+    if (!parent_) throw ill_formed(fmt::format("close tag `</{}>` does not match any open tag", name));
+    const std::string_view expected = doc_.element(*parent_).name.lexical();
+    if (name != expected)
+      throw ill_formed(fmt::format("expected `</{}>`, but `</{}>` was found", expected, name));
+    parent_ = doc_.parent(*parent_);
+    --depth_;
+  }
+
+  NodeId add_element(std::string_view tag) {
+    check_depth(depth_ + 1, depth_limit_);
+    const auto [lexical, rest] = split_name(tag);
+    const std::span<const RawAttribute> raw = reader_.attributes(rest);
+
+    const Bindings& outer = parent_ ? doc_.element(*parent_).namespaces : base_namespaces();
+    const Bindings& scope = std::ranges::any_of(raw, is_declaration) ? declare(outer, raw) : outer;
+    context_size_ += scope.context_size();
+    check_context_size(context_size_);
+
+    return doc_.add(parent_,
+                    Element{names_.resolve(lexical, scope, NameOf::element), resolve(raw, scope), scope});
+  }
+
+  /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
+  const Bindings& declare(const Bindings& outer, std::span<const RawAttribute> raw) {
+    auto declarations = std::views::filter(raw, is_declaration);
+    ScopeKey key{outer.identity(), {}};
+    for (const RawAttribute& declaration : declarations) {
+      key.second.append(declaration.name).append(1, '\0').append(declaration.value).append(1, '\0');
+    }
+    if (const auto known = scopes_.find(key); known != scopes_.end()) return known->second;
+
+    const std::vector<Binding> bindings = to_vector(std::views::transform(declarations, declared_binding));
+    return scopes_.emplace(std::move(key), outer.with(bindings)).first->second;
+  }
+
+  std::vector<Attribute> resolve(std::span<const RawAttribute> raw, const Bindings& scope) {
+    std::vector<Attribute> attributes;
+    if (raw.empty()) return attributes;
+    attributes.reserve(raw.size() - std::ranges::count_if(raw, is_declaration));
+    DuplicateFinder duplicates;
+    for (const RawAttribute& attribute : raw) {
+      if (is_declaration(attribute)) continue;
+      attributes.push_back(
+          {names_.resolve(attribute.name, scope, NameOf::attribute), std::string(attribute.value)});
+      duplicates.check_last(attributes);
+    }
+    return attributes;
+  }
+
+  void add_text(std::string_view text) {
+    if (text.find("]]>") != std::string_view::npos) throw Error::invalid("Literal ']]>' in XML text");
+    if (!parent_) check_top_level_text(text);
+    add_characters(text);
+  }
+
+  void add_cdata(std::string_view text) {
+    if (!parent_) throw Error::invalid("CDATA outside the document element");
+    add_characters(text);
+  }
+
+  void add_characters(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) {
+      doc_.append_text(parent_, text);
+    } else {
+      doc_.append_text(parent_, normalize_eols(text));
+    }
+  }
+
+  void add_reference(std::string_view name) {
+    if (!parent_) throw Error::invalid("Entity reference outside the document element");
+    std::string character;
+    if (!append_reference(character, name)) throw Error::invalid("DTD and custom entities are disabled");
+    check_value(character);
+    doc_.append_text(parent_, character);
+  }
+
+  void add_instruction(std::string_view content) {
+    const auto [target, rest] = split_name(content);
+    const bool at_start = content.data() == text_.data() + std::string_view("<?").size();
+    if (target == "xml" && at_start) {
+      doc_.set_declaration(read_declaration(rest, encoding_));
+    } else if (target == "xml" && !rest.empty()) {
+      throw Error::invalid("XML declaration must occur at the start");
+    } else {
+      const std::string separated = normalize_eols(rest);
+      doc_.add(parent_, Pi(target, std::string_view(separated).substr(separated.empty() ? 0 : 1)));
+    }
+  }
+
+  /// An outer scope and the text of the declarations made within it.
+  using ScopeKey = std::pair<const void*, std::string>;
+
+  std::string_view text_;
+  Encoding encoding_;
+  std::size_t depth_limit_;
+
+  Document doc_;
+  std::optional<NodeId> parent_;  ///< The innermost open element.
+  std::size_t depth_ = 0;
+  std::size_t context_size_ = 0;
+
+  AttributeReader reader_;
+  NameCache names_;
+  std::map<ScopeKey, Bindings> scopes_;
+};
+
+}  // namespace
+
+Document parse_bytes_limited(std::string_view bytes, std::size_t byte_limit, std::size_t depth_limit) {
+  if (bytes.size() > byte_limit) throw Error::invalid("XML exceeds the input byte limit");
+  const Decoded decoded = decode(bytes);
+  if (decoded.text().size() > byte_limit) throw Error::invalid("XML exceeds the decoded byte limit");
+  return Parser(decoded.text(), decoded.encoding, depth_limit).run();
+}
+
+Document parse_encoded(std::string_view text, Encoding encoding, std::size_t depth_limit) {
+  check_value(text);
+  return Parser(text, encoding, depth_limit).run();
+}
+
+}  // namespace tavix::xml

@@ -1,0 +1,190 @@
+// The edits of a `Document` that change its shape.
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/containers.hpp"
+#include "xml/document.hpp"
+
+namespace tavix::xml {
+namespace {
+
+void check_not_inside(NodeId holder, std::span<const NodeId> moved) {
+  if (contains(moved, holder)) throw Error::invalid("Cannot move a node into itself or its descendant");
+}
+
+}  // namespace
+
+NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
+  capacity(1);
+  check_insertion(parent, 0);
+  const auto id = static_cast<NodeId>(nodes_.size());
+  nodes_.emplace_back(parent, std::move(kind));
+  content_mut(parent).push_back(id);
+  return id;
+}
+
+NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {
+  check_insertion(parent, index);
+  const NodeId id = add(parent, std::move(kind));
+  move_last_to(parent, 1, index);
+  return id;
+}
+
+void Document::move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index) {
+  const std::span<NodeId> tail = content_mut(parent).ids().subspan(index);
+  std::rotate(tail.begin(), tail.last(count).begin(), tail.end());
+}
+
+void Document::append_text(std::optional<NodeId> parent, std::string_view text) {
+  const std::span<const NodeId> siblings = content(parent);
+  if (Text* last = siblings.empty() ? nullptr : std::get_if<Text>(&at(siblings.back()).kind_)) {
+    ++revision_;
+    last->value += text;
+  } else {
+    add(parent, Text{std::string(text)});
+  }
+}
+
+NodeId Document::import(const Document& source, NodeId id, std::optional<NodeId> parent) {
+  expect(&source != this, "A subtree is imported from another document");
+  const Node& original = source.node(id);
+  const NodeId copy = add(parent, original.kind());
+  at(copy).children_.reserve(original.children().size());
+  for (const NodeId child : original.children()) import(source, child, copy);
+  return copy;
+}
+
+Document Document::subtree(NodeId id) const {
+  Document copy;
+  copy.import(*this, id, std::nullopt);
+  return copy;
+}
+
+void Document::check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                            std::size_t index) const {
+  check_insertion(parent, index);
+  const std::size_t parent_depth = parent ? depth(*parent) : 0;
+  std::size_t count = 0;
+  for (const NodeId id : ids) count += source.subtree_size(id, parent_depth);
+  capacity(count);
+}
+
+NodeId Document::import_at(const Document& source, NodeId id, NodeId parent, std::size_t index) {
+  return import_all_at(source, {&id, 1}, parent, index).front();
+}
+
+std::vector<NodeId> Document::import_all_at(const Document& source, std::span<const NodeId> ids,
+                                            std::optional<NodeId> parent, std::size_t index) {
+  check_import(source, ids, parent, index);
+  std::vector<NodeId> copies;
+  copies.reserve(ids.size());
+  for (const NodeId id : ids) {
+    copies.push_back(import(source, id, parent));
+    inherit_namespaces(copies.back());
+  }
+  move_last_to(parent, copies.size(), index);
+  return copies;
+}
+
+NodeId Document::copy(NodeId id, NodeId parent, std::size_t index) {
+  check_import(*this, {&id, 1}, parent, index);
+  const Document snapshot = subtree(id);
+  return import_at(snapshot, snapshot.root(), parent, index);
+}
+
+void Document::check_move(std::span<const NodeId> ids, NodeId parent, std::size_t index) const {
+  check_insertion(parent, index);
+  check_not_inside(parent, ids);
+  for (const NodeId ancestor : ancestors(parent)) check_not_inside(ancestor, ids);
+  const std::size_t parent_depth = depth(parent);
+  for (const NodeId id : ids) subtree_size(id, parent_depth);
+}
+
+void Document::move_node(NodeId id, NodeId parent, std::size_t index) {
+  check_move({&id, 1}, parent, index);
+  const Position old = position(id);
+  content_mut(old.parent).erase(old.index);
+  if (old.parent == parent && old.index < index) --index;
+  attach({&id, 1}, parent, index);
+}
+
+void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
+  check_move(ids, parent, index);
+  const std::vector<NodeId> moved = to_vector(ids);
+  const std::unordered_set<NodeId> leaving(moved.begin(), moved.end());
+  expect(leaving.size() == moved.size(), "Nodes that move together are distinct");
+  if (std::ranges::any_of(moved, [&](NodeId id) { return at(id).parent() == parent; })) {
+    index -=
+        std::ranges::count_if(children(parent).first(index), [&](NodeId id) { return leaving.contains(id); });
+  }
+  detach(moved);
+  attach(moved, parent, index);
+}
+
+void Document::attach(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
+  content_mut(parent).insert(index, ids);
+  for (const NodeId id : ids) at(id).parent_ = parent;
+  for (const NodeId id : ids) inherit_namespaces(id);
+}
+
+void Document::detach(std::span<const NodeId> ids) {
+  std::vector<std::optional<NodeId>> parents;
+  for (const NodeId id : ids) {
+    if (!at(id).is_live()) continue;
+    parents.push_back(at(id).parent());
+    at(id).parent_ = Node::vacant;
+  }
+  std::ranges::sort(parents);
+  parents.erase(std::ranges::unique(parents).begin(), parents.end());
+  for (const std::optional<NodeId> parent : parents) {
+    content_mut(parent).erase_if([this](NodeId child) { return !at(child).is_live(); });
+  }
+}
+
+void Document::check_removal(NodeId id) const {
+  if (id == root_) throw Error::invalid("Cannot delete the document element");
+  if (find(id) == nullptr) throw_stale();
+}
+
+void Document::remove(NodeId id) {
+  check_removal(id);
+  const Position old = position(id);
+  content_mut(old.parent).erase(old.index);
+  drop_subtree(id);
+}
+
+void Document::remove_all(std::span<const NodeId> ids) {
+  for (const NodeId id : ids) check_removal(id);
+  const std::vector<NodeId> removed = to_vector(ids);
+  detach(removed);
+  for (const NodeId id : removed) drop_subtree(id);
+}
+
+void Document::drop_subtree(NodeId id) noexcept {
+  const Node dropped = std::exchange(at(id), Node());
+  for (const NodeId child : dropped.children()) drop_subtree(child);
+  ++revision_;
+}
+
+std::vector<NodeId> Document::replace_node(NodeId id, const Document& source, std::span<const NodeId> ids) {
+  const Position old = position(id);
+  std::vector<NodeId> copies = import_all_at(source, ids, old.parent, old.index + 1);
+  content_mut(old.parent).erase(old.index);
+  drop_subtree(id);
+  if (!old.parent) set_root();
+  return copies;
+}
+
+void Document::replace_content(const Document& source) {
+  Document fresh;
+  fresh.nodes_.resize(nodes_.size());
+  fresh.declaration_ = source.declaration_;
+  fresh.revision_ = revision_ + 1;
+  for (const NodeId id : source.sequence()) fresh.import(source, id, std::nullopt);
+  fresh.set_root();
+  *this = std::move(fresh);
+}
+
+}  // namespace tavix::xml

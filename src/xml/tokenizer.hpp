@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "module/error.hpp"
+
+namespace tavix::xml {
+
+/// A piece of the input, without its delimiters and otherwise as written.
+struct Token {
+  enum class Kind : std::uint8_t {
+    start_tag,
+    empty_tag,
+    end_tag,
+    text,
+    reference,
+    cdata,
+    comment,
+    instruction,  ///< Also the XML declaration.
+    doctype,
+  };
+
+  Kind kind;
+  std::string_view content;
+};
+
+/// Cuts text into tokens without allocating. Throws `Invalid` for markup that is unknown or never ends; how
+/// tokens fit together, and what is inside them, is the parser's business.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text) noexcept : rest_(text) {}
+
+  bool done() const noexcept { return rest_.empty(); }
+
+  /// Requires `!done()`.
+  Token next();
+
+ private:
+  Token tag();
+  Token reference();
+  Token instruction();
+  Token exclamation();
+  Token comment();
+  Token doctype();
+
+  std::size_t tag_end() const;
+
+  /// Takes what stands between `open`, at which the input must be, and the next `close`.
+  std::string_view take_between(std::string_view open, std::string_view close, std::string_view what);
+
+  /// Takes the bytes from `start` up to `end`, and a closing delimiter after them.
+  std::string_view take(std::size_t start, std::size_t end, std::size_t closing) noexcept;
+
+  std::string_view rest_;
+};
+
+Error ill_formed(std::string_view fault);
+
+}  // namespace tavix::xml

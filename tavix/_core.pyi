@@ -1,0 +1,127 @@
+"""Open, edit, validate, compare and save Word documents.
+
+Nodes are named by integer ids, which are never reused. Child positions are zero-based and count nodes of every
+kind; the child count appends. Text offsets count Unicode code points.
+
+A refusal is a ValueError (bad input or a broken limit), NotImplementedError (valid, but beyond what tavix can do
+safely), KeyError (no such thing), IndexError (no such position), ReferenceError (the node, tree, part or range is
+gone) or OSError.
+"""
+
+from builtins import bytes as _Bytes  # Inside a class with a method `bytes`, the name is taken.
+from typing import final
+
+__version__: str
+
+class InternalError(BaseException):
+    """A bug in tavix, or exhausted memory. A tree or package that was being changed refuses all further use."""
+
+# XML trees
+
+@final
+class Xml:
+    """A handle to one XML tree, shared by standalone views and the containing package.
+
+    A tree has at most 1,000,000 nodes in its lifetime, 256 levels, 32 MiB of text and 1 MiB to an attribute. The
+    prefixes and namespace names in scope, summed over all its elements, may take 64 MiB.
+    """
+
+    def __new__(cls, data: _Bytes) -> Xml:
+        """Parse XML 1.0 in UTF-8 or UTF-16. DTDs and custom entities are refused."""
+    @property
+    def root(self) -> int:
+        """The document element."""
+    @property
+    def revision(self) -> int:
+        """Rises by one with every call that changed the tree."""
+    def same_state(self, other: Xml) -> bool:
+        """Whether both handles denote the very same tree."""
+    def subtree_bytes(self, id: int) -> _Bytes:
+        """An element as a fragment that declares every namespace in scope at it."""
+    def bytes(self) -> _Bytes:
+        """The input, verbatim, until the first change; then the tree in UTF-8."""
+    @staticmethod
+    def check_qname(name: str) -> None:
+        """Raise ValueError unless `name` is a local name, with or without a prefix."""
+    def document_text(self) -> str:
+        """The whole tree, serialised anew."""
+    def node(self, id: int) -> str:
+        """A JSON object that describes one node: its kind, place, names, attributes and content."""
+    def is_element(self, id: int) -> bool:
+        """False for a text, a comment or a processing instruction."""
+    def text(self, id: int) -> str:
+        """The direct text of an element, or the content of a text or comment."""
+    def qname(self, id: int) -> tuple[str, str]:
+        """The namespace name and local name of an element."""
+    def attribute(self, id: int, uri: str, local: str) -> str | None:
+        """The value of an attribute. `uri` is empty for one in no namespace."""
+    def element_ids(self) -> list[int]:
+        """Every element, in document order."""
+    def document_children(self) -> list[int]:
+        """The document element with the comments, instructions and white space around it."""
+    def children(self, id: int) -> list[int]:
+        """The children of every kind."""
+    def child_count(self, id: int) -> int:
+        """The number of children of every kind."""
+    def element_children(self, id: int) -> list[int]:
+        """The children that are elements."""
+    def parent(self, id: int) -> int | None:
+        """None at the top level."""
+    def position(self, id: int) -> tuple[int | None, int]:
+        """The parent, and the index among its children or among the top-level nodes."""
+    def copy(self, id: int, parent: int, index: int) -> int:
+        """Copy a subtree, even into itself, and return the copy."""
+    def delete(self, id: int) -> None:
+        """Remove any subtree but the document element."""
+    def rename(self, id: int, uri: str, local: str, prefix: str | None = None) -> None:
+        """Rename an element. Without `prefix`, one that is bound to `uri` is used."""
+    def set_text(self, id: int, value: str) -> None:
+        """Set the content of a text, a comment or an element that holds only text."""
+    def insert_pi(self, parent: int, index: int, target: str, value: str = "") -> int:
+        """Insert a processing instruction."""
+    def move_node(self, id: int, parent: int, index: int) -> None:
+        """Move a subtree, which keeps its ids. `index` counts the children as they stand before the move."""
+    def insert_text(self, parent: int, index: int, value: str) -> int:
+        """Insert a text node. It is not merged with its neighbours."""
+    def set_attribute(self, id: int, uri: str, local: str, value: str, prefix: str | None = None) -> None:
+        """Set an attribute. A namespace that is not in scope needs a `prefix`, which is declared on the element."""
+    def insert_comment(self, parent: int, index: int, value: str) -> int:
+        """Insert an XML comment."""
+    def remove_attribute(self, id: int, uri: str, local: str) -> None:
+        """Remove an attribute if it is there."""
+    def set_attribute_ns(self, id: int, uri: str, local: str, value: str, preferred: str) -> str:
+        """Set an attribute and return its prefix: one in scope, else `preferred`, declared on the root."""
+    def declare_namespace(self, id: int, prefix: str, uri: str) -> None:
+        """Bind a prefix on an element; the empty prefix is the default namespace."""
+    def replace(self, data: _Bytes) -> None:
+        """Replace the whole content for every handle. All earlier node ids die."""
+    def invalidate(self) -> None:
+        """End the life of the tree for every handle."""
+    def insert_xml(self, parent: int, index: int, data: _Bytes) -> list[int]:
+        """Insert a fragment, read with the prefixes in scope at `parent`, and return its top nodes."""
+    def replace_node(self, id: int, data: _Bytes) -> list[int]:
+        """Put a fragment in the place of a node and return its top nodes."""
+    def copy_to(self, id: int, destination: Xml, parent: int, index: int) -> int:
+        """Copy a subtree into any tree and return the copy."""
+    def move_to(self, id: int, destination: Xml, parent: int, index: int) -> None:
+        """`move_node`; any `destination` but this tree is refused."""
+
+# Schema and validation
+
+# Packages
+
+# Story text
+
+# Tracked changes
+
+# Styles, numbering, properties and settings
+
+# Import
+
+# Comments and footnotes
+
+# Bookmarks, hyperlinks and fields
+
+# Tables
+
+# Comparison
