@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "xml/document.hpp"
+
+namespace tavix::text {
+
+/// A Word attribute for the begin character of a field.
+struct BeginAttribute {
+  std::string_view local;
+  std::string value;
+};
+
+/// Writes a complex field at a child position of `parent` and moves the nodes `result` into it. They must not
+/// be children of `parent` themselves. `instruction` and `result` may be views of `doc`.
+void complex_field(Document& doc, NodeId parent, std::size_t index, std::string_view instruction,
+                   std::span<const BeginAttribute> begin_attributes, std::span<const NodeId> result);
+
+/// Turns a `w:fldSimple` into the complex field that means the same.
+void expand_field(Document& doc, NodeId field);
+
+}  // namespace tavix::text

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "text/selection.hpp"
+
+/// Makes offsets coincide with the places between the children of a paragraph. The text stays as it is, even
+/// when one of these throws halfway.
+namespace tavix::text {
+
+/// The child position for an insertion at `offset`, splitting a run if need be. It lies outside the fields
+/// that begin or end there, and before a bookmark or comment range that starts there.
+std::size_t boundary(Document& doc, NodeId paragraph, std::size_t offset);
+
+struct Isolated {
+  std::optional<NodeId> template_;
+  /// The runs that hold the selected text or field code, in order. Markers between them are not listed.
+  std::vector<NodeId> nodes;
+  NodeId paragraph;
+  std::size_t start;  ///< The child position at which the selection starts.
+  std::size_t end;    ///< Where it ends, not counting the runs made by `CommentReferences::keep`.
+};
+
+/// What becomes of the comment references in the selected runs.
+enum class CommentReferences : std::uint8_t {
+  leave,  ///< They stay where they are.
+  keep,   ///< They move to unlisted runs of their own, and so outlive the removal of the listed ones.
+};
+
+/// Splits the runs at both ends of a selection, having turned the simple fields it crosses into complex ones.
+Isolated isolate(Document& doc, const Selection& selection,
+                 CommentReferences references = CommentReferences::leave);
+
+}  // namespace tavix::text

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "text/projection.hpp"
+
+/// A story as rows of text: one for each paragraph, in tables too, and one for each block of any other kind.
+/// A newline stands between two rows, unless the view hides the paragraph mark that would end the first.
+namespace tavix::text {
+
+struct Row {
+  std::optional<NodeId> paragraph;  ///< None for an opaque block, which shows one object character.
+  std::size_t start = 0;            ///< In the text of the story.
+  Projection projection;
+
+  std::size_t length() const noexcept { return projection.length; }
+  std::size_t end() const noexcept { return start + length(); }
+  /// Whether both offsets lie in this row, its two ends included.
+  bool holds(std::size_t from, std::size_t to) const noexcept { return start <= from && to <= end(); }
+};
+
+/// Every row of a story container, or the one row of a paragraph.
+std::vector<Row> paragraphs(const Document& doc, NodeId story, View view = View::current);
+
+/// Shows `visit` the rows in order, for as long as it returns true. A row lasts only for that call.
+void scan_rows(const Document& doc, NodeId story, View view, Detail detail,
+               const std::function<bool(const Row&)>& visit);
+
+/// The window of a range: those rows that overlap it or touch it at either end. Reads no further than that.
+std::vector<Row> window(const Document& doc, NodeId story, View view, std::size_t start, std::size_t end);
+
+/// Gives windows of the current view in time that does not depend on how far into the story they lie, for a
+/// caller that makes many edits from the back of the story to the front.
+class RowIndex {
+ public:
+  RowIndex(const Document& doc, NodeId story);
+
+  /// `text::window` in the tree as it is now. Requires that the edits made since the index was built have
+  /// neither changed the text before `start` nor added or removed a block before the row that holds it.
+  std::vector<Row> window(const Document& doc, std::size_t start, std::size_t end) const;
+
+ private:
+  /// A row is remembered by its place, since splitting its paragraph gives the front half a new id.
+  struct Entry {
+    std::size_t start;
+    xml::Position place;
+  };
+
+  NodeId story_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace tavix::text

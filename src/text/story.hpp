@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/selection.hpp"
+#include "xml/xml.hpp"
+
+/// Handles to text. An operation takes the tree's lock itself, unless it is given the tree.
+namespace tavix::text {
+
+struct Range;
+
+/// The text of a story container or of one paragraph, in one view. It stores none of that text.
+struct Story {
+  /// Throws `Invalid` unless `element` is a story container or a paragraph.
+  static Story new_native(Xml xml, NodeId element, View view = View::current);
+
+  /// `new_native` for a view given by its name.
+  static Story with_view_name(Xml xml, NodeId element, std::string_view view);
+  std::string_view view_name() const noexcept;
+
+  std::string text_native() const;
+
+  /// Throws `Invalid` unless start <= end <= the length of the text.
+  Range range_native(std::size_t start, std::size_t end) const;
+
+  /// The first occurrence of `literal` at or after `start`, which counts from the end when it is negative.
+  std::optional<Range> find(std::string_view literal, std::int64_t start = 0) const;
+
+  /// The offset at which a zero-width marker stands.
+  std::size_t position_native(NodeId marker_id) const;
+
+  /// Throws `Unsupported` for the original view.
+  void check_writable() const;
+
+  Xml xml;
+  NodeId element;
+  View view;
+};
+
+/// Two offsets in the text of a story. Any edit of the tree makes it stale.
+struct Range {
+  /// Throws `Stale` when the story is gone or the tree has changed.
+  void check() const;
+
+  /// `check` under a lock that the caller holds, given the state revision that it reports.
+  void check(const Document& doc, std::uint64_t current_revision) const;
+
+  std::string text() const;
+
+  /// The paragraph that holds the whole range.
+  NodeId paragraph_id() const;
+
+  /// Validates the range, which must lie in one paragraph, as the target of an edit. Does not `check`.
+  Selection selection(const Document& doc, Leniency leniency = Leniency::strict) const;
+
+  /// Replaces the range, untracked, and returns the range of the new text. When the story is a paragraph and
+  /// the text splits it, that range belongs to the story of the paragraph's container.
+  Range replace(std::string_view new_text) const;
+
+  Story story;
+  std::size_t start;
+  std::size_t end;
+  std::uint64_t revision;  ///< The state revision that the offsets belong to.
+};
+
+}  // namespace tavix::text
