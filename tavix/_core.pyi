@@ -97,16 +97,61 @@ class Xml:
         """Replace the whole content for every handle. All earlier node ids die."""
     def invalidate(self) -> None:
         """End the life of the tree for every handle."""
+    def attach_xml(self, parent: int, data: _Bytes, index: int | None = None) -> int:
+        """Attach the document element of a complete document, with its subtree in schema order, and return it.
+
+        Without `index` it goes to its schema position, which first puts the children of `parent` into schema
+        order. Where the schema gives it no position, the ValueError ends "; supply index=".
+        """
     def insert_xml(self, parent: int, index: int, data: _Bytes) -> list[int]:
         """Insert a fragment, read with the prefixes in scope at `parent`, and return its top nodes."""
     def replace_node(self, id: int, data: _Bytes) -> list[int]:
         """Put a fragment in the place of a node and return its top nodes."""
+    def attach_element(self, parent: int, source: Xml, id: int, index: int | None = None) -> int:
+        """`attach_xml` for a copy of an element of any tree."""
     def copy_to(self, id: int, destination: Xml, parent: int, index: int) -> int:
         """Copy a subtree into any tree and return the copy."""
     def move_to(self, id: int, destination: Xml, parent: int, index: int) -> None:
         """`move_node`; any `destination` but this tree is refused."""
 
 # Schema and validation
+
+def element_type(xml: Xml, id: int) -> str | None:
+    """An element's type id, such as "w:CT_P/w:p", which depends on its ancestors. None when the schema has none.
+
+    Markup Compatibility elements have no type, and their content is typed as if it stood in their place.
+    """
+
+def check_element_type(xml: Xml, id: int, expected: str | None) -> None:
+    """Raise ReferenceError unless the element's type id is still `expected`."""
+
+def child_of_type(xml: Xml, parent: int, type_id: str | None) -> int | None:
+    """The one child with that type id, or the one element child for None. Several are a ValueError."""
+
+def elements_of_type(xml: Xml, type_id: str | None = None, root: int | None = None) -> list[int]:
+    """The elements with that type id, or all, in document order: those below `root`, else those of the whole tree."""
+
+def count_elements(xml: Xml, type_id: str | None = None) -> int:
+    """The length of `elements_of_type(xml, type_id)`."""
+
+def reorder_children(xml: Xml, parent: int, deep: bool = False, strict: bool = True) -> None:
+    """Sort the element children of `parent`, and with `deep` those of every element below, into schema order.
+
+    The sort is stable, and other nodes keep their places. Children that have no order are left as they are,
+    except that with `strict` those of `parent` itself are a ValueError that says why.
+    """
+
+def namespace_bindings() -> dict[str, str]:
+    """The schema's namespace names by prefix."""
+
+def facade_enums() -> list[tuple[str, str, str, list[tuple[str, str]]]]:
+    """Each enumeration as (full name, prefix, name, [(member name, value)])."""
+
+def facade_types() -> list[tuple[str, str, str, bool, list[tuple[str, str]]]]:
+    """Each element type as (type id, element prefix, class name, holds text, [(property, value type)])."""
+
+def on_off_attributes() -> list[tuple[str, str]]:
+    """Each (element, attribute) whose only values are "on" and "off", as qualified names."""
 
 # Packages
 

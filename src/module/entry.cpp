@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::array components = {
     &xml_exports,
+    &schema_exports,
 };
 
 /// The order of registration, and so of `__all__`.

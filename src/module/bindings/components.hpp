@@ -13,5 +13,6 @@ struct Exports {
 };
 
 Exports xml_exports();
+Exports schema_exports();
 
 }  // namespace tavix::py

@@ -3,6 +3,7 @@
 #include "module/bindings/components.hpp"
 #include "module/bindings/declare.hpp"
 #include "platform/containers.hpp"
+#include "schema/attach.hpp"
 #include "xml/characters.hpp"
 #include "xml/describe.hpp"
 #include "xml/fragment.hpp"
@@ -107,8 +108,10 @@ Exports xml_exports() {
 
       method<"replace($self, data)", &Xml::replace>(),
       method<"invalidate($self)", &Xml::invalidate>(),
+      method<"attach_xml($self, parent, data, index=None)", schema::attach_xml>(),
       method<"insert_xml($self, parent, index, data)", locked<xml::insert_fragment>>(),
       method<"replace_node($self, id, data)", locked<xml::replace_with_fragment>>(),
+      method<"attach_element($self, parent, source, id, index=None)", schema::attach_element>(),
       method<"copy_to($self, id, destination, parent, index)", &Xml::copy_to>(),
       method<"move_to($self, id, destination, parent, index)", &Xml::move_to>(),
   };
