@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tavix {
@@ -45,6 +46,15 @@ auto to_vector(Range&& range) {
   if constexpr (std::ranges::sized_range<Range>) items.reserve(std::ranges::size(range));
   for (auto&& item : range) items.push_back(std::forward<decltype(item)>(item));
   return items;
+}
+
+/// The texts with `separator` between them. (`fmt::join` draws a false overflow warning from GCC 12.)
+template <std::ranges::input_range Texts>
+std::string joined(Texts&& texts, std::string_view separator) {
+  std::string result;
+  std::string_view before;
+  for (const auto& text : texts) result.append(std::exchange(before, separator)).append(text);
+  return result;
 }
 
 /// A visitor for `std::visit` made of one lambda for each alternative.

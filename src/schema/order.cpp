@@ -1,6 +1,6 @@
 #include "schema/order.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <optional>
@@ -72,7 +72,7 @@ std::string why_untyped(const Document& doc, NodeId id) {
   return fmt::format(
       "{} has no schema type on its own: it could be {}; build it inside its parent or attach it to a live "
       "one",
-      name.lexical(), fmt::join(types | std::views::transform(&TypeEntry::id), " or "));
+      name.lexical(), joined(types | std::views::transform(&TypeEntry::id), " or "));
 }
 
 /// Why `child_ranks` has no answer.

@@ -1,6 +1,6 @@
 #include "schema/record.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <memory_resource>

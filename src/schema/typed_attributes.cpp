@@ -1,6 +1,6 @@
 #include "schema/typed_attributes.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

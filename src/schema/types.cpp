@@ -1,6 +1,6 @@
 #include "schema/types.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <atomic>
