@@ -123,7 +123,7 @@ def test_a_name_without_a_slot_needs_an_index(parent, type_id, new, shown):
 
 
 def test_a_wildcard_leaves_a_type_without_order():
-    xml = tree("<v:textbox/>")
+    xml = tree("<v:textbox><w:txbxContent/></v:textbox>")
     with refused(ValueError, "v:CT_Textbox/v:textbox has no fixed child order"):
         reorder_children(xml, xml.root)
 
