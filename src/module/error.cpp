@@ -6,7 +6,11 @@
 namespace tavix {
 
 Error Error::io(int os_code) {
-  Error error(Kind::Io, fmt::format("{} (os error {})", std::generic_category().message(os_code), os_code));
+  return io(os_code, fmt::format("{} (os error {})", std::generic_category().message(os_code), os_code));
+}
+
+Error Error::io(int os_code, std::string message) {
+  Error error(Kind::Io, std::move(message));
   error.os_code_ = os_code;
   return error;
 }

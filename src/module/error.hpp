@@ -50,8 +50,9 @@ class Error : public std::exception {
     return formatted(Kind::Index, format, fmt::make_format_args(args...));
   }
 
-  /// The `Io` error for an `errno` value.
+  /// The `Io` error for an `errno` value, in the system's words or in our own.
   static Error io(int os_code);
+  static Error io(int os_code, std::string message);
 
   Kind kind() const noexcept { return kind_; }
 

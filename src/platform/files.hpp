@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/bytes.hpp"
+
+/// The little that tavix does with the file system. Every failure is an `Io` error, that of a path holding
+/// NUL included.
+namespace tavix {
+
+/// Makes `path` a regular file that holds `content`, all at once: a temporary file beside it is written,
+/// flushed to stable storage and renamed over it. The file takes the permissions of what `path` led to, or
+/// 0600. A failure leaves `path` as it was, and no temporary file.
+void write_atomically(std::string_view path, ByteView content);
+
+/// A new directory that only its owner can enter, under `TMPDIR` or else /tmp. It goes with this object, and
+/// so does all that it holds.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  ~TemporaryDirectory();
+
+  /// Creates the file `name` in this directory and returns its path.
+  std::string write(std::string_view name, ByteView content) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tavix
