@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/integers.hpp"
+#include "xml/document.hpp"
+
+namespace tavix::revisions {
+
+/// An RFC 3339 date and time, or else the present moment, as it is written in a document: in UTC, to the
+/// microsecond. Throws `Invalid` for any other text, such as a time without an offset.
+std::string timestamp(std::optional<std::string_view> date);
+
+/// The author, the date and the ids of the tracked changes that one operation makes. It scans the whole tree,
+/// so make one for the operation, under the lock under which the tree is then changed.
+class Metadata {
+ public:
+  /// Throws `Invalid` for an empty author, a date that `timestamp` refuses, and an author that XML cannot
+  /// hold, in this order.
+  Metadata(const Document& doc, std::string_view author, std::optional<std::string_view> date);
+
+  /// The smallest id that no `w:id` of the tree had and that was not drawn before.
+  std::int64_t draw_id() { return ids_.draw(); }
+
+  /// A new document whose root is an empty Word element with the author, the date and a new id.
+  Document element(std::string_view local);
+
+  /// The same, holding a copy of the root of `child`.
+  Document element(std::string_view local, const Document& child);
+
+ private:
+  std::string author_;
+  std::string date_;
+  IdAllocator ids_{0};
+};
+
+}  // namespace tavix::revisions

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "revisions/metadata.hpp"
+#include "text/replacement.hpp"
+#include "text/story.hpp"
+
+namespace tavix::revisions {
+
+/// Replaces the selected text of `story` by `lines` as tracked changes. The old runs stay, inside deletions;
+/// the nodes of each line (runs and bookmark markers) go inside an insertion; a paragraph boundary that goes
+/// or comes is recorded on its mark. Reads only the selected paragraphs and their ancestors.
+///
+/// Returns the deletions, then the deleted marks, then the insertions and inserted marks in document order.
+/// Requires at least one line, and that `parts.row_by_row` is set when there are more.
+std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::Parts& parts,
+                                      std::span<const text::Line> lines, Metadata& metadata);
+
+/// Copies the root of `mark`, a `w:ins` or `w:del`, into the properties of a paragraph's mark, which are made
+/// if need be. Returns the copy.
+NodeId add_mark(Document& doc, NodeId paragraph, const Document& mark);
+
+/// Plans and applies the replacement of `span` in a transaction of its own. The offsets belong to the story
+/// of `span`; `story` bounds where the range may start, and paragraphs can be made only if it is none itself.
+std::vector<NodeId> replace(const text::Story& story, const text::Range& span, std::string_view new_text,
+                            std::string_view author, std::optional<std::string_view> date);
+
+}  // namespace tavix::revisions
