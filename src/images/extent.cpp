@@ -1,0 +1,45 @@
+#include "images/extent.hpp"
+
+#include "module/error.hpp"
+
+namespace tavix::images {
+namespace {
+
+constexpr std::int64_t emus_per_inch = 914'400;
+
+std::int64_t positive(std::int64_t emus) {
+  if (emus < 1) throw Error::invalid("Image extents must be positive EMUs");
+  return emus;
+}
+
+/// Rounded to the nearest.
+std::int64_t emus_of(Axis axis) { return (axis.pixels * emus_per_inch + axis.dots_per_inch / 2) / axis.dots_per_inch; }
+
+/// The length of the `other` axis when `axis` is shown at `length`.
+std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(emus_of(other), positive(length), &product)) {
+    throw Error::invalid("Image extents are too large to scale");
+  }
+  return product / positive(emus_of(axis));
+}
+
+Extent complete(const ImageInfo& image, std::optional<std::int64_t> width, std::optional<std::int64_t> height) {
+  if (width) return {*width, in_proportion(image.y, image.x, *width)};
+  if (height) return {in_proportion(image.x, image.y, *height), *height};
+  return {emus_of(image.x), emus_of(image.y)};
+}
+
+}  // namespace
+
+Extent extent_of(const std::optional<ImageInfo>& image, std::optional<std::int64_t> width,
+                 std::optional<std::int64_t> height) {
+  if (width && height) return {positive(*width), positive(*height)};
+  if (!image || image->x.pixels == 0 || image->y.pixels == 0) {
+    throw Error::invalid("Image extents are required when the format is not recognised");
+  }
+  const Extent extent = complete(*image, width, height);
+  return {positive(extent.width), positive(extent.height)};
+}
+
+}  // namespace tavix::images
