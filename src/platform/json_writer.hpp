@@ -91,4 +91,12 @@ class JsonWriter {
   std::string text_;
 };
 
+/// The JSON text of one value.
+template <class T>
+std::string to_json(const T& content) {
+  JsonWriter json;
+  json.value(content);
+  return std::move(json).take();
+}
+
 }  // namespace tavix

@@ -38,6 +38,12 @@ void append_escaped(std::string& out, char32_t code) {
 
 bool is_valid(std::string_view bytes) noexcept { return simdjson::validate_utf8(bytes); }
 
+std::string repaired(std::string_view bytes) {
+  std::string text;
+  while (!bytes.empty()) append(text, take_first(bytes));
+  return text;
+}
+
 char32_t take_first(std::string_view& text) noexcept {
   ucs4_t code = 0;
   text.remove_prefix(u8_mbtouc(&code, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -78,6 +84,18 @@ std::string_view trimmed(std::string_view text) noexcept {
     text = text.substr(0, start);
   }
   return text;
+}
+
+std::vector<std::string_view> tokens(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::string_view before = text.substr(0, text.size() - rest.size());
+    if (!is_white_space(take_first(rest))) continue;
+    if (!before.empty()) pieces.push_back(before);
+    text = rest;
+  }
+  if (!text.empty()) pieces.push_back(text);
+  return pieces;
 }
 
 std::string quoted(std::string_view text) {

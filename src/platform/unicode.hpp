@@ -3,11 +3,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
-/// UTF-8 text. Every function but `is_valid` requires its text to be well formed.
+/// UTF-8 text. Every function but `is_valid` and `repaired` requires its text to be well formed.
 namespace tavix::unicode {
 
 bool is_valid(std::string_view bytes) noexcept;
+
+/// `bytes` with U+FFFD for each sequence that is not well formed.
+std::string repaired(std::string_view bytes);
 
 /// Whether `byte` continues a code point rather than starting one.
 constexpr bool is_continuation(char byte) noexcept {
@@ -39,6 +43,9 @@ bool is_white_space(char32_t code) noexcept;
 
 /// `text` without leading and trailing White_Space.
 std::string_view trimmed(std::string_view text) noexcept;
+
+/// The pieces between runs of White_Space; none is empty.
+std::vector<std::string_view> tokens(std::string_view text);
 
 template <class Predicate>
 bool any_of(std::string_view text, Predicate predicate) {

@@ -17,6 +17,13 @@ constexpr bool space(char c) noexcept { return white_space.contains(c); }
 /// Whether `text` is empty or all XML white space.
 constexpr bool is_blank(std::string_view text) noexcept { return white_space.skip_in(text) == text.size(); }
 
+/// `text` without leading and trailing XML white space.
+constexpr std::string_view trimmed(std::string_view text) noexcept {
+  text.remove_prefix(white_space.skip_in(text));
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 enum class Colon : std::uint8_t { refused, allowed };
 
 /// Whether `text` is a Name or, with the colon refused, an NCName.
