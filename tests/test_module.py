@@ -1,0 +1,64 @@
+"""The module's frame: what it exports, and how calls cross into it."""
+
+import importlib.util
+import subprocess
+
+import pytest
+
+from tavix import _core
+from tavix._core import Xml
+
+
+def test_only_the_entry_point_is_exported():
+    symbols = subprocess.run(["nm", "-D", "--defined-only", _core.__file__], capture_output=True, text=True, check=True)
+    assert [line.split()[-1] for line in symbols.stdout.splitlines()] == ["PyInit__core"]
+
+
+def test_a_second_import_shares_the_classes():
+    second = importlib.util.module_from_spec(_core.__spec__)
+    _core.__spec__.loader.exec_module(second)
+    assert second.Xml is Xml
+    assert second.__all__ == _core.__all__ and second.__all__ is not _core.__all__
+
+
+def test_an_internal_error_is_not_caught_as_an_exception():
+    assert _core.InternalError.__bases__ == (BaseException,)
+    assert "InternalError" not in _core.__all__
+
+
+def test_arguments_go_by_position_or_keyword():
+    class Zero:
+        def __index__(self):
+            return 0
+
+    tree = Xml(data=b"<a/>")
+    tree.set_attribute(Zero(), "", value="1", local="b")
+    assert tree.attribute(local="b", uri="", id=0) == "1"
+    assert tree.attribute(0, "", "b\0") is None
+
+
+@pytest.mark.parametrize(
+    "call, kind, word",
+    [
+        (lambda tree: Xml("<a/>"), TypeError, "'data'"),
+        (lambda tree: Xml(bytearray(b"<a/>")), TypeError, "'data'"),
+        (lambda tree: Xml(), TypeError, "'data'"),
+        (lambda tree: tree.text(0.0), TypeError, "'id'"),
+        (lambda tree: tree.text(-1), OverflowError, "'id'"),
+        (lambda tree: tree.text(2**64), OverflowError, "'id'"),
+        (lambda tree: tree.text(0, id=0), TypeError, "'id'"),
+        (lambda tree: tree.text(0, node=0), TypeError, "'node'"),
+        (lambda tree: tree.text(0, 0), TypeError, "at most 1"),
+        (lambda tree: tree.insert_text(0, "0", b"x"), TypeError, "'index'"),
+        (lambda tree: tree.insert_text(0, 0, b"x"), TypeError, "'value'"),
+        (lambda tree: tree.insert_text(0, 0, "\ud800"), UnicodeEncodeError, "surrogate"),
+        (lambda tree: tree.insert_pi(0, 0, "p", None), TypeError, "'value'"),
+        (lambda tree: tree.same_state(None), TypeError, "'other'"),
+        (lambda tree: setattr(tree, "root", 1), AttributeError, "root"),
+    ],
+)
+def test_a_bad_argument_is_named_before_any_work(call, kind, word):
+    tree = Xml(b"<a/>")
+    with pytest.raises(kind, match=word):
+        call(tree)
+    assert tree.revision == 0

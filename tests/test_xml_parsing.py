@@ -1,0 +1,189 @@
+"""What the parser accepts and refuses, and what the serialiser makes of it."""
+
+import json
+
+import pytest
+from lxml import etree
+from support import corpus, refused
+
+from tavix._core import Xml
+
+MIB = 1 << 20
+XML_NS = "http://www.w3.org/XML/1998/namespace"
+NOT_FOUND = "not found before end of input"
+
+
+def rewritten(data):
+    """The bytes of `data` after an edit that changes nothing."""
+    tree = Xml(data)
+    tree.remove_attribute(tree.root, "", "absent")
+    return tree.bytes()
+
+
+def canonical(data):
+    """What lxml reads: every node with its names, attributes, text and the bindings in scope."""
+    return [(node.tag, node.prefix, node.items(), node.nsmap, node.text, node.tail, len(node)) for node in etree.fromstring(data).iter()]
+
+
+@corpus.each(corpus.archives())
+def test_real_parts_come_back_verbatim_and_then_as_the_same_tree(path):
+    for data in corpus.xml_parts(path).values():
+        assert Xml(data).bytes() == data
+        assert canonical(rewritten(data)) == canonical(data)
+
+
+@pytest.mark.parametrize(
+    "mark, codec, declared",
+    [
+        (b"\xff\xfe", "utf-16le", "UTF-16"),
+        (b"\xfe\xff", "utf-16be", "utf-16be"),
+        (b"", "utf-16le", "UTF-16LE"),
+        (b"", "utf-16be", "UTF-16"),
+        (b"\xef\xbb\xbf", "utf-8", "utf-8"),
+        (b"\xef\xbb\xbf" * 2, "utf-8", "UTF-8"),
+    ],
+)
+def test_every_encoding_is_kept_until_an_edit_and_then_becomes_utf8(mark, codec, declared):
+    template = '<?xml version="1.0" encoding="{}" standalone="no"?><é a="€">\U0001f600</é>'
+    data = mark + template.format(declared).encode(codec)
+    assert Xml(data).bytes() == data
+    assert rewritten(data) == template.format("UTF-8").encode()
+
+
+@pytest.mark.parametrize(
+    "source, written",
+    [
+        ("<a></a >", "<a/>"),
+        ("<?xml version='1.0'?>\r\n<!--c\r--><a/> <?p   d\r\n?><?q?>", '<?xml version="1.0" encoding="UTF-8"?>\n<!--c\n--><a/> <?p   d\n?><?q?>'),
+        ("<a>x\r\n\r<![CDATA[<]]]]>&gt;&#13;&#x41;&apos;&quot;&amp;</a>", "<a>x\n\n&lt;]]&gt;&#13;A'\"&amp;</a>"),
+        ("<a b = '\t\r\n\n>\"&#10;&#9;&#13;&apos;'\n/>", '<a b="   &gt;&quot;&#10;&#9;&#13;\'"/>'),
+        ("<a p:x='1' xmlns:p='u'><b xmlns:p='u'/><c xmlns:p='v'/></a>", '<a xmlns:p="u" p:x="1"><b/><c xmlns:p="v"/></a>'),
+        ("<a xmlns='u' xml:lang='en'><b xmlns=''/></a>", '<a xmlns="u" xml:lang="en"><b xmlns=""/></a>'),
+        ("<?xml-stylesheet a?><\u2070\U00010000\u00b7/>", "<?xml-stylesheet a?><\u2070\U00010000\u00b7/>"),
+    ],
+)
+def test_serialised_form(source, written):
+    assert rewritten(source.encode()).decode() == written
+    assert Xml(source.encode()).document_text() == written
+
+
+def test_a_name_follows_the_scope_it_stands_in():
+    tree = Xml(b"<a xmlns='d' xmlns:p='u' a='1'><p:x/><b xmlns:p='v' xmlns='e'><p:x/><a/></b><p:x p:x='2'/></a>")
+    assert [tree.qname(id)[0] for id in tree.element_ids()] == ["d", "u", "e", "v", "e", "u"]
+    assert tree.attribute(0, "", "a") == "1"
+    assert tree.attribute(5, "u", "x") == "2"
+    assert json.loads(tree.node(2))["namespaces"] == [["", "e"], ["xml", XML_NS], ["p", "v"]]
+
+
+MANY = "".join(f" a{i}=''" for i in range(10, 50))
+
+REFUSALS = {
+    "XML requires exactly one document element": ["", " ", "<a/><b/>", "<!--c-->"],
+    "Unclosed XML element": ["<a>", "<a><b/>"],
+    "DTD processing is disabled": ["<!DOCTYPE a><a/>", "<!doctype a [<!ENTITY e 'x'>]><a>&e;</a>"],
+    "DTD and custom entities are disabled": ["<a>&nbsp;</a>", "<a>&;</a>"],
+    "Illegal XML character": ["<a>\x01</a>", "<a>\uffff</a>", "<a>&#1;</a>", "<a b='&#xFFFE;'/>", "<!DOCTYPE a>\0", "<a/>".encode("utf-16le")],
+    "cannot decode input using UTF-8": [b"<a/>\xc3", b"\x01\xed\xa0\x80"],
+    "cannot decode input using UTF-16LE": [b"\xff\xfe<", b"\xff\xfe\x00\xd8a\x00", b"\xff\xfe\x00\xdc\x00\xdc"],
+    "Literal ']]>' in XML text": ["<a>]]></a>", "]]><a/>"],
+    "Character data outside the document element": ["x<a/>", "<a/>\xa0"],
+    "CDATA outside the document element": ["<![CDATA[]]><a/>"],
+    "Entity reference outside the document element": ["<a/>&#32;", "&bad;<a/>"],
+    "XML declaration must occur at the start": [" <?xml version='1.0'?><a/>", "<?xml version='1.0'?><?xml version='1.0'?><a/>"],
+    "Invalid or unsupported XML declaration": ["<?xml?><a/>", "<?xml version='1.1'?><a/>", "<?xml encoding='UTF-8' version='1.0'?><a/>", "<?xml version='1.0' x='&amp;'?><a/>"],
+    "Entity reference in XML declaration": ["<?xml version='1.&#48;' encoding='x'?><a/>"],
+    "XML encoding declaration does not match supported UTF-8/UTF-16 input": [
+        "<?xml version='1.0' encoding='ISO-8859-1' standalone='x'?><a/>",
+        "<?xml version='1.0' encoding='UTF-16'?><a/>",
+        "<?xml version='1.0' encoding='UTF-16BE'?><a/>".encode("utf-16le"),
+    ],
+    "Invalid XML standalone declaration": ["<?xml version='1.0' standalone='Yes'?><a/>"],
+    "Invalid or reserved XML processing-instruction target": ["<a><?xml?></a>", "<?XML version='1.0'?><a/>", "<??><a/>"],
+    "Literal '<' in XML attribute": ["<a b='<'/>", "<a b c='<'/>"],
+    "XML attributes require separating whitespace": ["<a b='1'c='2'/>"],
+    "position 3: attribute key must be directly followed by `=` or space": ["<a b c='1'/>"],
+    "position 3: `=` must be followed by an attribute value": ["<a b=/>"],
+    "position 3: attribute value must be enclosed in `\"` or `'`": ["<a b=1/>"],
+    "position 7: duplicated attribute, previous declaration at position 1": ["<a b='1' b='2'/>"],
+    "position 281: duplicated attribute, previous declaration at position 8": [f"<a{MANY} a11=''/>"],
+    "Duplicate expanded XML attribute": ["<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>"],
+    "at 1..5: unrecognized entity `nbsp`": ["<a b='&nbsp;'/>"],
+    "Error while escaping character at range 1..3: Cannot find ';' after '&'": ["<a b='x&y'/>"],
+    "invalid character reference: unexpected number sign": ["<a>&#+65;</a>"],
+    "invalid character reference: `55296` is not a valid codepoint": ["<a>&#xD800;</a>"],
+    "invalid character reference: 0x0 character is not permitted in XML": ["<a b='&#0;'/>"],
+    'Invalid XML local name "b:c"': ["<a:b:c/>"],
+    'Invalid XML local name ""': ["<>", "<a:/>", "<a xmlns:='u'/>"],
+    "Invalid XML qualified name": ["<:a/>", "<xmlns:a/>"],
+    'Unbound XML prefix "q"': ["<q:a/>", "<a><b xmlns:q='u' q:c=''/><b q:c=''/></a>"],
+    "Invalid reserved or empty namespace binding": [
+        "<q:a xmlns:p=''/>",
+        "<a xmlns:xml='u'/>",
+        "<a xmlns:xmlns='u'/>",
+        f"<a xmlns='{XML_NS}'/>",
+        "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>",
+    ],
+    "ill-formed document: expected `</a>`, but `</b>` was found": ["<a></b>"],
+    "ill-formed document: close tag `</a>` does not match any open tag": ["<a/></a>"],
+    "ill-formed document: forbidden string `--` was found in a comment": ["<!--a--b--><a/>", "<!--a---><a/>"],
+    f"ill-formed document: entity or character reference not closed: `;` {NOT_FOUND}": ["<a>&amp</a>;", "<a>&"],
+    "syntax error: unknown or missed symbol in markup": ["<!x><a/>", "<!"],
+    f"syntax error: tag not closed: `>` {NOT_FOUND}": ["<", "<a b='>'", "<a></a"],
+    f"syntax error: attribute value not closed: `'` {NOT_FOUND}": ["<a b='/>"],
+    f"syntax error: comment not closed: `-->` {NOT_FOUND}": ["<!-->", "<!-a-->"],
+    f"syntax error: CDATA not closed: `]]>` {NOT_FOUND}": ["<a><![CDATA[</a>"],
+    f"syntax error: XML declaration not closed: `?>` {NOT_FOUND}": ["<?xml version='1.0'>"],
+    f"syntax error: processing instruction not closed: `?>` {NOT_FOUND}": ["<?>", "<?xmlx"],
+}
+
+
+@pytest.mark.parametrize("message", REFUSALS)
+def test_refusals(message):
+    for source in REFUSALS[message]:
+        with refused(ValueError, message):
+            Xml(source if isinstance(source, bytes) else source.encode())
+
+
+def with_context(total):
+    """64 elements whose bindings in scope come to `total` bytes: the last one's excess, and 1 MiB each."""
+    name = "u" * (MIB - len("xml" + XML_NS + "p"))
+    return f"<a xmlns:p='{name}'>{'<b/>' * 62}<b xmlns='{'v' * (total - 64 * MIB)}'/></a>"
+
+
+@pytest.mark.parametrize(
+    "of_size, limit, message",
+    [
+        (lambda n: "<a>" * n + "</a>" * n, 256, "XML exceeds the depth limit of 256"),
+        (lambda n: f"<a>{'x' * (n - 7)}</a>", 32 * MIB, "XML exceeds the input byte limit"),
+        (lambda n: f"<a>{'<b/>' * (n - 1)}</a>", 1_000_000, "XML exceeds the one-million allocated-node limit"),
+        (lambda n: f"<a b='&amp;{'x' * (n - 5)}'/>", MIB, "XML attribute exceeds the 1 MiB limit"),
+        (lambda n: f"<a xmlns='>{'x' * (n - 4)}'/>", MIB, "XML namespace attribute exceeds the 1 MiB limit"),
+        (lambda n: f"<a>>{'x' * (n - 11)}</a>", 32 * MIB, "XML exceeds the 32 MiB serialized limit"),
+        (lambda n: f"<a b='>{'x' * (n - 4)}'/>", MIB, "XML attribute exceeds the 1 MiB limit"),
+        (with_context, 64 * MIB, "XML exceeds the 64 MiB namespace-context limit"),
+    ],
+    ids=["depth", "input", "nodes", "attribute", "namespace", "output", "escaped attribute", "context"],
+)
+def test_each_limit_is_exact(of_size, limit, message):
+    Xml(rewritten(of_size(limit).encode()))
+    with refused(ValueError, message):
+        rewritten(of_size(limit + 1).encode())
+
+
+def test_utf16_input_cannot_decode_past_the_limit():
+    with refused(ValueError, "XML exceeds the 32 MiB limit"):
+        Xml(f"<a>{'€' * (11 * MIB)}</a>".encode("utf-16"))
+
+
+def test_edits_count_towards_the_context_limit_when_saving():
+    tree = Xml(with_context(64 * MIB).encode())
+    tree.declare_namespace(1, "q", "u")
+    with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
+        tree.bytes()
+
+
+def test_attributes_share_a_huge_namespace_name():
+    name = "u" * MIB
+    attributes = "".join(f" p:a{i}=''" for i in range(100_000))
+    tree = Xml(f"<a xmlns:p='{name}'{attributes}><b/></a>".encode())
+    assert tree.attribute(tree.copy(tree.root, 1, 0), name, "a99999") == ""
