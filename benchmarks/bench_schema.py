@@ -1,7 +1,7 @@
 from harness import Row, in_fresh_process, scaling
-from support.markup import markup, tree
+from support.markup import W, markup
 
-from tavix._core import reorder_children
+from tavix._core import Xml, reorder_children
 
 PARAGRAPH = "<w:p><w:r><w:t>Text</w:t><w:rPr><w:i/><w:b/></w:rPr></w:r><w:pPr/></w:p>"
 NEW_BODY = f"from tavix._core import Xml; xml = Xml({markup('<w:document><w:body/></w:document>')!r})"
@@ -14,7 +14,8 @@ def first_call(setup, work, rounds=7):
 
 
 def reordering(count):
-    return lambda xml: reorder_children(xml, xml.root, deep=True), lambda: tree(f"<w:body>{PARAGRAPH * count}</w:body>")
+    data = f"<w:body xmlns:w='{W}'>{PARAGRAPH * count}</w:body>".encode()
+    return lambda xml: reorder_children(xml, xml.root, deep=True), lambda: Xml(data)
 
 
 def rows():
@@ -22,4 +23,4 @@ def rows():
     yield Row("Import the module", "import docx", first_call("", "import tavix._core"), peer, None)
     first_query = first_call(NEW_BODY, f"xml.attach_xml(1, {markup(PARAGRAPH)!r})")
     yield Row("First schema query of a process: place a paragraph", "import docx", first_query, peer, 1)
-    yield scaling("Put 100,000 paragraphs into schema order", reordering, 100_000)
+    yield scaling("Put 80,000 paragraphs into schema order", reordering, 80_000)
