@@ -134,6 +134,17 @@ def elements_of_type(xml: Xml, type_id: str | None = None, root: int | None = No
 def count_elements(xml: Xml, type_id: str | None = None) -> int:
     """The length of `elements_of_type(xml, type_id)`."""
 
+def typed_attribute(xml: Xml, id: int, type_id: str, property: str) -> str | None:
+    """An attribute by its property name, such as "Val", of an element that must still have that type id.
+
+    Truth values read "true" or "false". A stored value that breaks the schema is a ValueError.
+    """
+
+def set_typed_attribute(xml: Xml, id: int, type_id: str, property: str, value: str) -> None:
+    """Write `value` as it is. One that breaks the schema is a ValueError; one that cannot be checked in full, a
+    NotImplementedError.
+    """
+
 def reorder_children(xml: Xml, parent: int, deep: bool = False, strict: bool = True) -> None:
     """Sort the element children of `parent`, and with `deep` those of every element below, into schema order.
 

@@ -1,8 +1,9 @@
 """Element types, and the tables of the schema model."""
 
 import pytest
+from lxml import etree
 from support import refused
-from support.markup import W, element_at, tree
+from support.markup import NAMESPACES, W, element_at, tree
 
 from tavix import _core
 from tavix._core import check_element_type, child_of_type, count_elements, element_type, elements_of_type
@@ -81,6 +82,69 @@ def test_text_has_no_type_and_dead_nodes_are_stale(body):
     for query, *arguments in (element_type, text), (child_of_type, text, None), (elements_of_type, None, text):
         with refused(ReferenceError, STALE):
             query(body, *arguments)
+
+
+JUSTIFICATION = "<w:p><w:pPr><w:jc {}/></w:pPr></w:p>"
+ANCHOR = "<anchor xmlns='http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing' {}/>"
+
+
+def typed_view(document):
+    """The first three arguments of typed access, for the last element of a document."""
+    xml = tree(document)
+    node = xml.element_ids()[-1]
+    return xml, node, element_type(xml, node)
+
+
+@pytest.mark.parametrize(
+    ("document", "property", "expected"),
+    [
+        ("<w:b w:val='on'/>", "Val", "true"),
+        (f"<w:b xmlns:other='{W}' other:val='0'/>", "Val", "false"),
+        ("<w:b val='on'/>", "Val", None),
+        (ANCHOR.format("locked=' 1 '"), "Locked", "true"),
+        (ANCHOR.format("distT=' 1 '"), "DistanceFromTop", " 1 "),
+        (ANCHOR.format("w:locked='1'"), "Locked", None),
+        ("<w:tblHeader w:val='on'/>", "Val", "on"),
+        (JUSTIFICATION.format("w:val='start'"), "Val", "start"),
+    ],
+)
+def test_typed_reading_normalises_truth_values_only(document, property, expected):
+    assert _core.typed_attribute(*typed_view(document), property) == expected
+
+
+def test_typed_writing_stores_the_text_under_the_declared_name():
+    paragraph = _core.Xml(f"<p xmlns='{W}'/>".encode())
+    _core.set_typed_attribute(paragraph, paragraph.root, "w:CT_P/w:p", "NoSpellError", "on")
+    written = etree.fromstring(paragraph.bytes())
+    assert (written.attrib, written.nsmap["w14"]) == ({f"{{{NAMESPACES['w14']}}}noSpellErr": "on"}, NAMESPACES["w14"])
+
+    anchor = typed_view(ANCHOR.format("locked='1'"))
+    _core.set_typed_attribute(*anchor, "Locked", "0")
+    assert etree.fromstring(anchor[0].bytes()).attrib == {"locked": "0"}
+
+
+def test_typed_access_refuses_bad_values_unknown_properties_and_stale_views():
+    xml, *_ = view = typed_view("<w:bookmarkStart w:colFirst='x' w:name='kept'/>")
+    with refused(ValueError, 'ColumnFirst: "x": lexical'):
+        _core.typed_attribute(*view, "ColumnFirst")
+    with refused(ValueError, r'Name: "\"\n' + "n" * 39 + '": facet:StringValidator'):
+        _core.set_typed_attribute(*view, "Name", '"\n' + "n" * 39)
+    with refused(ValueError, 'Val: "none": lexical, facet:RequiredValidator'):
+        _core.set_typed_attribute(*typed_view(JUSTIFICATION.format("")), "Val", "none")
+    with refused(NotImplementedError, "Unchecked setter constraints: enum-facet-version:DocumentFormat.OpenXml.Wordprocessing.JustificationValues"):
+        _core.set_typed_attribute(*typed_view(JUSTIFICATION.format("")), "Val", "left")
+    with refused(ValueError, "unknown typed attribute"):
+        _core.typed_attribute(*view, "name")
+    with refused(ValueError, "unknown typed attribute"):
+        _core.set_typed_attribute(xml, xml.root, "w:CT_Unknown/w:x", "Name", "new")
+    assert xml.revision == 0
+
+    xml.rename(xml.root, W, "b")
+    with refused(ReferenceError, RETYPED):
+        _core.typed_attribute(*view, "Name")
+    with refused(ReferenceError, RETYPED):
+        _core.set_typed_attribute(*view, "Name", "new")
+    assert xml.attribute(xml.root, W, "name") == "kept"
 
 
 def test_the_tables_of_the_model():

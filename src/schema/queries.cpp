@@ -1,5 +1,6 @@
 #include "schema/queries.hpp"
 
+#include "schema/lexical.hpp"
 #include "schema/order.hpp"
 #include "schema/typed_attributes.hpp"
 #include "schema/typing.hpp"
@@ -64,6 +65,33 @@ std::vector<NodeId> elements_of_type(const Xml& xml, TypeId type_id, std::option
   std::vector<NodeId> ids;
   for_each_selected(*xml.read(), type_id, root, [&](NodeId id) { ids.push_back(id); });
   return ids;
+}
+
+std::optional<std::string> typed_attribute(const Xml& xml, NodeId id, std::string_view type_id,
+                                           std::string_view property) {
+  const xml::XmlRead doc = xml.read();
+  check_type(*doc, id, type_id);
+  const Attribute& declared = typed_descriptor(type_id, property);
+  const std::optional<std::string_view> value = attribute(doc->element(id), declared.name);
+  if (!value) return std::nullopt;
+  checked_attribute(declared, property, *value, Unchecked::ignore);
+  if (const std::optional<bool> truth = boolean(declared.type, *value)) return *truth ? "true" : "false";
+  return std::string(*value);
+}
+
+void set_typed_attribute(const Xml& xml, NodeId id, std::string_view type_id, std::string_view property,
+                         std::string_view value) {
+  const Attribute& declared = typed_descriptor(type_id, property);
+  checked_attribute(declared, property, value, Unchecked::refuse);
+  xml.edit([&](Document& doc) {
+    check_type(doc, id, type_id);
+    const auto [uri, local] = declared.name;
+    if (uri.empty()) {
+      doc.set_attribute(id, uri, local, value);
+    } else {
+      doc.set_attribute_ns(id, uri, local, value, prefix_of(uri));
+    }
+  });
 }
 
 void reorder_children(const Xml& xml, NodeId parent, bool deep, bool strict) {

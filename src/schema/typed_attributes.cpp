@@ -1,12 +1,12 @@
 #include "schema/typed_attributes.hpp"
 
-#include <fmt/core.h>
-
 #include <algorithm>
 
 #include "module/error.hpp"
+#include "platform/containers.hpp"
 #include "platform/unicode.hpp"
 #include "schema/types.hpp"
+#include "schema/validators.hpp"
 
 namespace tavix::schema {
 
@@ -28,6 +28,16 @@ const Attribute& setting_attribute(std::string_view name) {
     throw Error::unsupported("{} is not a flat value setting; use settings.root", name);
   }
   return setting->attributes.front();
+}
+
+void checked_attribute(const Attribute& attribute, std::string_view label, std::string_view value,
+                       Unchecked unchecked) {
+  Gaps gaps;
+  const FailureCodes codes = check_attr(attribute, value, Version::microsoft365, gaps);
+  if (!codes.empty()) throw Error::invalid("{}: {}: {}", label, unicode::quoted(value), joined(codes, ", "));
+  if (unchecked == Unchecked::refuse && !gaps.empty()) {
+    throw Error::unsupported("Unchecked setter constraints: {}", joined(gaps, ", "));
+  }
 }
 
 }  // namespace tavix::schema

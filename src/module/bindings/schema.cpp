@@ -13,6 +13,8 @@ Exports schema_exports() {
       function<"child_of_type(xml, parent, type_id)", schema::child_of_type>(),
       function<"count_elements(xml, type_id=None)", schema::count_elements>(),
       function<"elements_of_type(xml, type_id=None, root=None)", schema::elements_of_type>(),
+      function<"typed_attribute(xml, id, type_id, property)", schema::typed_attribute>(),
+      function<"set_typed_attribute(xml, id, type_id, property, value)", schema::set_typed_attribute>(),
       function<"reorder_children(xml, parent, deep=False, strict=True)", schema::reorder_children>(),
 
       function<"namespace_bindings()", schema::namespace_table>(),
