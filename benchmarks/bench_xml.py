@@ -1,3 +1,5 @@
+import functools
+
 from harness import Row, peak_memory, scaling, versus
 from lxml import etree
 from support import corpus
@@ -15,6 +17,12 @@ def edited(data):
 def round_trip(markup):
     data = markup.encode()
     return lambda: edited(data).bytes()
+
+
+def first_blocks(data, count):
+    root = etree.fromstring(data)
+    del root[0][count:]
+    return round_trip(etree.tostring(root, encoding="unicode"))
 
 
 def paragraphs(count):
@@ -37,6 +45,7 @@ def rows():
     ours = peak_memory("from tavix._core import Xml", "tree = Xml(data)", data)
     theirs = peak_memory("from lxml import etree", "tree = etree.fromstring(data)", data)
     yield Row("Memory of its tree", "lxml", ours, theirs, 0.5, "MiB")
+    yield scaling("Parse and serialise it whole", functools.partial(first_blocks, data), len(peer[0]))
     yield scaling("Parse and serialise 100,000 paragraphs", paragraphs, 100_000)
     yield scaling("Parse and serialise one tag of 100,000 attributes", attributes, 100_000)
     yield scaling("Parse and serialise one tag of 100,000 declarations", declarations, 100_000)

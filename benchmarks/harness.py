@@ -1,5 +1,6 @@
 """Measuring. Every figure is a ratio of two things measured in the same run, so it means the same on any machine."""
 
+import ctypes
 import dataclasses
 import gc
 import math
@@ -34,6 +35,9 @@ def time_once(work, setup=None):
     """The milliseconds of CPU time for `work()`, or for `work(setup())` without the set-up."""
     arguments = (setup(),) if setup else ()
     gc.collect()
+    # Every job pays for the memory it touches, and none for tidying up after the job before it. Otherwise the
+    # allocator hands small jobs warm pages and large ones fresh pages.
+    ctypes.CDLL(None).malloc_trim(0)
     start = time.process_time()
     result = work(*arguments)  # Kept, so that it is freed after the clock has stopped.
     elapsed = time.process_time() - start
