@@ -142,9 +142,8 @@ def test_the_model_holds_all_of_the_published_data(generated):
         "semantics": 948,
         "simple_types": 91,
         "source": 5,
-        "type_directory": 4315,
     }
-    assert len(attributes) == 10228
+    assert (len(types), len(attributes)) == (4315, 10228)
     assert sum(record["particle"] is not None for record in types) == 2122
     assert sum(record["unresolved_base"] is not None for record in types) == 10
 

@@ -12,10 +12,13 @@ extern const std::string_view namespaces;
 extern const std::string_view parts;
 extern const std::string_view semantics;
 extern const std::string_view simple_types;
-extern const std::string_view type_directory;
 
-/// One line of JSON for each entry of `type_directory`, which gives the line's size.
+/// One line of JSON for each type, in ascending order of id.
 extern const std::string_view types;
+
+/// A line of four words for each line of `types`: the id, the version, "particle" or "plain", and the size of
+/// that line. Every first query reads it all, so it is plain text that can be used where it lies.
+extern const std::string_view type_directory;
 
 /// Where the model's data came from: a JSON object that reports quote as it is.
 extern const std::string_view source;

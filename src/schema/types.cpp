@@ -9,6 +9,7 @@
 
 #include "module/error.hpp"
 #include "platform/containers.hpp"
+#include "platform/integers.hpp"
 #include "schema/embedded.hpp"
 #include "schema/lookup.hpp"
 #include "schema/record.hpp"
@@ -16,17 +17,28 @@
 namespace tavix::schema {
 namespace {
 
-TypeEntry compile_entry(const Record& record, std::size_t index) {
-  const std::string_view id = record["id"].text();
+/// Cuts the first `size` characters, and the separator after them, off `text`.
+std::string_view take(std::string_view& text, std::size_t size) {
+  const std::string_view taken = text.substr(0, size);
+  text = text.substr(size + 1);
+  return taken;
+}
+
+std::string_view take_until(std::string_view& text, char separator) {
+  return take(text, text.find(separator));
+}
+
+TypeEntry take_entry(std::string_view& directory, std::size_t index) {
+  const std::string_view id = take_until(directory, ' ');
   const std::string_view qname = id.substr(id.rfind('/') + 1);
   return {
       .id = id,
       .qname = qname,
       .element = expand(qname),
       .index = static_cast<std::uint32_t>(index),
-      .version = record["version"].version(),
-      .is_abstract = record["is_abstract"].is_true(),
-      .has_particle = record["has_particle"].is_true(),
+      .version = rank(take_until(directory, ' ')).value(),
+      .is_abstract = qname.empty(),
+      .has_particle = take_until(directory, ' ') == "particle",
   };
 }
 
@@ -63,18 +75,15 @@ Type compile_type(const TypeEntry& entry, const Record& record) {
 /// The entries, and for each the line of JSON from which its type is compiled on demand.
 class Directory {
  public:
-  Directory() {
-    const Section section(embedded::type_directory);
-    const std::vector<Record> records = section.root().items();
-    entries_.reserve(records.size());
-    lines_.reserve(records.size());
-    std::string_view rest = embedded::types;
-    for (const Record& record : records) {
-      entries_.push_back(compile_entry(record, entries_.size()));
-      lines_.push_back(rest.substr(0, static_cast<std::size_t>(record["size"].integer().value())));
-      rest = rest.substr(lines_.back().size() + 1);
+  Directory() : types_(std::ranges::count(embedded::type_directory, '\n')) {
+    entries_.reserve(types_.size());
+    lines_.reserve(types_.size());
+    std::string_view directory = embedded::type_directory;
+    std::string_view lines = embedded::types;
+    while (!directory.empty()) {
+      entries_.push_back(take_entry(directory, entries_.size()));
+      lines_.push_back(take(lines, parse_integer<std::size_t>(take_until(directory, '\n')).value()));
     }
-    types_ = std::vector<std::atomic<const Type*>>(records.size());
   }
 
   std::span<const TypeEntry> entries() const { return entries_; }

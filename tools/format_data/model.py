@@ -42,10 +42,11 @@ def generate(files: dict[str, Path], simple_types: Path) -> dict[str, str]:
         "semantics": _read(files["sdk/schematrons.json"]),
         "simple_types": {name: value_type for value_type, names in _read(simple_types).items() for name in names},
         "source": SOURCE,
-        "type_directory": [_directory_entry(type_id, types[type_id], line) for type_id, line in lines.items()],
     }
-    texts = {f"{name}.json": _compact(section) for name, section in sections.items()}
-    return texts | {"types.jsonl": "".join(line + "\n" for line in lines.values())}
+    return {f"{name}.json": _compact(section) for name, section in sections.items()} | {
+        "types.jsonl": "".join(line + "\n" for line in lines.values()),
+        "type_directory.txt": "".join(_directory_line(each, types[each], line) for each, line in lines.items()),
+    }
 
 
 def _read(file: Path) -> Any:
@@ -101,7 +102,6 @@ def _type(declared: Record, classes: dict[str, Record]) -> Record:
         "attributes": _attributes(declared, classes),
         "children": [child["Name"] for child in declared.get("Children", [])],
         "class_name": declared["ClassName"],
-        "is_abstract": declared.get("IsAbstract", False),
         "is_leaf": is_text or declared.get("IsLeafElement", False),
         "is_text": is_text,
         "particle": declared.get("Particle"),
@@ -123,12 +123,7 @@ def _default_property(attribute: Record) -> str:
     return local[:1].upper() + local[1:]
 
 
-def _directory_entry(type_id: str, record: Record, line: str) -> Record:
-    """What the module must know of a type before it reads the type's line."""
-    return {
-        "has_particle": record["particle"] is not None,
-        "id": type_id,
-        "is_abstract": record["is_abstract"],
-        "size": len(line.encode()),
-        "version": record["version"],
-    }
+def _directory_line(type_id: str, record: Record, line: str) -> str:
+    """What the module must know of a type before it reads the type's line. See src/schema/embedded.hpp."""
+    content = "plain" if record["particle"] is None else "particle"
+    return f"{type_id} {record['version']} {content} {len(line.encode())}\n"
