@@ -11,8 +11,8 @@ namespace tavix::definitions {
 
 inline constexpr std::int64_t max_levels = 9;
 
-/// One level of a list. It holds any values; `abstract_numbering` checks them. Distances are in twentieths of a
-/// point.
+/// One level of a list. It holds any values; `abstract_numbering` checks them. Distances are in twentieths of
+/// a point.
 struct Level {
   std::string format;               ///< A value of `w:numFmt`.
   std::optional<std::string> text;  ///< None for a bullet, or the level's number and a full stop.

@@ -31,8 +31,8 @@ struct Style {
 };
 
 /// Adds a custom style of the kind "paragraph", "character" or "table", named by its id unless it has a
-/// `display_name`. Each item of `paragraph` and `run` is an XML document whose root goes, unchecked and in the
-/// order given, into the style's `w:pPr` or `w:rPr`. A refused request creates no part.
+/// `display_name`. Each item of `paragraph` and `run` is an XML document whose root goes, unchecked and in
+/// the order given, into the style's `w:pPr` or `w:rPr`. A refused request creates no part.
 Style style_add(const Package& package, std::string_view style_id,
                 std::optional<std::string_view> display_name, std::string_view kind,
                 std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
@@ -44,7 +44,8 @@ std::optional<Style> style_with_id(const Package& package, std::string_view styl
 /// `style_with_id`, but throws `Missing` when there is none.
 Style style_get(const Package& package, std::string_view style_id);
 
-/// The style with that display name, and of that kind if one is given. Throws `Invalid` when there are several.
+/// The style with that display name, and of that kind if one is given. Throws `Invalid` when there are
+/// several.
 std::optional<Style> style_find(const Package& package, std::string_view display_name,
                                 std::optional<std::string_view> kind);
 

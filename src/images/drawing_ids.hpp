@@ -9,12 +9,12 @@
 /// while the counter runs starts at the counter, and then calls `skip_drawing_ids_through`.
 namespace tavix::images {
 
-/// Takes the next id. The first is one above the largest `wp:docPr` id of the story parts, which it reads under
-/// their locks. Throws `Invalid` when the ids have run out.
+/// Takes the next id. The first is one above the largest `wp:docPr` id of the story parts, which it reads
+/// under their locks. Throws `Invalid` when the ids have run out.
 std::uint32_t take_drawing_id(PackageData& data);
 
-/// Keeps `take_drawing_id` from giving out `last` or any id below it. Requires those ids to be, or to be about to
-/// be, in the stories: before the first picture it leaves them to be found there.
+/// Keeps `take_drawing_id` from giving out `last` or any id below it. Requires those ids to be, or to be
+/// about to be, in the stories: before the first picture it leaves them to be found there.
 void skip_drawing_ids_through(PackageData& data, std::int64_t last) noexcept;
 
 }  // namespace tavix::images

@@ -13,7 +13,9 @@ std::int64_t positive(std::int64_t emus) {
 }
 
 /// Rounded to the nearest.
-std::int64_t emus_of(Axis axis) { return (axis.pixels * emus_per_inch + axis.dots_per_inch / 2) / axis.dots_per_inch; }
+std::int64_t emus_of(Axis axis) {
+  return (axis.pixels * emus_per_inch + axis.dots_per_inch / 2) / axis.dots_per_inch;
+}
 
 /// The length of the `other` axis when `axis` is shown at `length`.
 std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
@@ -24,7 +26,8 @@ std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
   return product / positive(emus_of(axis));
 }
 
-Extent complete(const ImageInfo& image, std::optional<std::int64_t> width, std::optional<std::int64_t> height) {
+Extent complete(const ImageInfo& image, std::optional<std::int64_t> width,
+                std::optional<std::int64_t> height) {
   if (width) return {*width, in_proportion(image.y, image.x, *width)};
   if (height) return {in_proportion(image.x, image.y, *height), *height};
   return {emus_of(image.x), emus_of(image.y)};

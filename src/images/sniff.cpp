@@ -9,7 +9,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::uint32_t byte_at(std::string_view data, std::size_t offset) { return static_cast<unsigned char>(data[offset]); }
+std::uint32_t byte_at(std::string_view data, std::size_t offset) {
+  return static_cast<unsigned char>(data[offset]);
+}
 
 std::uint32_t big_endian_16(std::string_view data, std::size_t offset) {
   return byte_at(data, offset) << 8 | byte_at(data, offset + 1);
@@ -34,7 +36,8 @@ enum class Unit : std::uint16_t { inch = 254, centimetre = 100, metre = 10'000 }
 /// A density as dots per inch, rounded to the nearest. One that comes to nothing is taken as not stated.
 std::uint32_t dots_per_inch(std::uint64_t dots, Unit per) {
   const auto unit = static_cast<std::uint64_t>(per);
-  const auto rounded = static_cast<std::uint32_t>((dots * static_cast<std::uint64_t>(Unit::inch) + unit / 2) / unit);
+  const auto rounded =
+      static_cast<std::uint32_t>((dots * static_cast<std::uint64_t>(Unit::inch) + unit / 2) / unit);
   return rounded == 0 ? Axis::default_dots_per_inch : rounded;
 }
 

@@ -33,7 +33,8 @@ Rules rules_of(const PartType& type) {
   Rules rules;
   for (const schema::ChildPart& child : type.children) {
     const PartType* child_type = schema::find_part_type(child.name);
-    if (child_type && child_type->relationship_type) rules[*child_type->relationship_type] = {&child, child_type};
+    if (child_type && child_type->relationship_type)
+      rules[*child_type->relationship_type] = {&child, child_type};
   }
   return rules;
 }
@@ -92,7 +93,9 @@ std::span<const PartType* const> types_reached_by(std::string_view relationship_
   return {};
 }
 
-std::optional<schema::Name> find_part_root(const PartType& type) { return part_index().root_elements.at(&type); }
+std::optional<schema::Name> find_part_root(const PartType& type) {
+  return part_index().root_elements.at(&type);
+}
 
 schema::Name part_root(const PartType& type) {
   if (const auto root = find_part_root(type)) return *root;

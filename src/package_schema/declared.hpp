@@ -10,8 +10,8 @@
 /// footnotes, its settings. `name` is the type's name, such as "FootnotesPart"; an unknown one is `Invalid`.
 namespace tavix::package_schema {
 
-/// The canonical name of the one declared part of that type; none when there is no such part. The part is left
-/// loaded, and its content type and document element are those of the catalogue.
+/// The canonical name of the one declared part of that type; none when there is no such part. The part is
+/// left loaded, and its content type and document element are those of the catalogue.
 ///
 /// Throws `Invalid` when there are several, or the one is external or of another structure, and `Unsupported`
 /// when the catalogue does not tell its document element. Takes the part's read lock, so hold no lock on it.

@@ -19,7 +19,7 @@ struct StoryNode {
 /// footnote, endnote and comment. Parts come breadth first from the package root, each with all its stories
 /// side by side in document order, and are left loaded.
 ///
-/// Throws `Invalid` when the list could be incomplete: relationships cannot be read, or one to a story part
+/// Throws `Invalid` when the list would be incomplete, because a relationship to a story part
 /// leads nowhere. Takes the read lock of each story part in turn, so hold no lock on any.
 std::vector<StoryNode> story_nodes(PackageData& data);
 

@@ -2,12 +2,16 @@
 
 #include <fmt/core.h>
 #include <simdjson.h>
+#include <unicase.h>
 #include <unictype.h>
 #include <unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace tavix::unicode {
 namespace {
@@ -96,6 +100,16 @@ std::vector<std::string_view> tokens(std::string_view text) {
   }
   if (!text.empty()) pieces.push_back(text);
   return pieces;
+}
+
+std::string uppercased(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t size = 0;
+  const auto* units = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::unique_ptr<std::uint8_t, decltype(&std::free)> upper(
+      u8_toupper(units, text.size(), nullptr, nullptr, nullptr, &size), &std::free);
+  if (upper == nullptr) throw std::bad_alloc();
+  return {upper.get(), upper.get() + size};
 }
 
 std::string quoted(std::string_view text) {

@@ -47,6 +47,9 @@ std::string_view trimmed(std::string_view text) noexcept;
 /// The pieces between runs of White_Space; none is empty.
 std::vector<std::string_view> tokens(std::string_view text);
 
+/// Unicode's full upper-case mapping, for no language in particular.
+std::string uppercased(std::string_view text);
+
 template <class Predicate>
 bool any_of(std::string_view text, Predicate predicate) {
   while (!text.empty()) {

@@ -29,6 +29,10 @@ inline constexpr std::string_view wp =
 inline constexpr std::string_view o = "urn:schemas-microsoft-com:office:office";
 inline constexpr std::string_view v = "urn:schemas-microsoft-com:vml";
 
+/// How every namespace name of the Strict dialect begins, and its counterpart of `r`.
+inline constexpr std::string_view strict_prefix = "http://purl.oclc.org/ooxml/";
+inline constexpr std::string_view strict_r = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
 /// Names in these namespaces point at the constants above, so that recognising one compares two addresses.
 inline constexpr std::array interned = {w, w14, r, xml, mc, wp, a, pic, o, v, content_types, relationships};
 

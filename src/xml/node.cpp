@@ -28,6 +28,10 @@ std::string_view choose_prefix(const Bindings& scope, std::string_view uri,
 
 }  // namespace
 
+Element Element::declaring(const Name& name) {
+  return {name, {}, base_namespaces().with({&name.binding(), 1})};
+}
+
 std::optional<std::string_view> Element::namespace_(std::string_view prefix) const noexcept {
   if (const Binding* binding = namespaces.find(prefix)) return binding->uri();
   return std::nullopt;

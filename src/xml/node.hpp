@@ -27,6 +27,9 @@ struct Element {
   std::vector<Attribute> attributes;  ///< In document order; no namespace declarations.
   Bindings namespaces;                ///< All that are in scope, inherited ones included.
 
+  /// An element without attributes, which binds the prefix of its name and no other.
+  static Element declaring(const Name& name);
+
   /// The attribute of that expanded name, or null.
   const Attribute* find_attribute(std::string_view uri, std::string_view local) const noexcept {
     for (const Attribute& candidate : attributes) {
