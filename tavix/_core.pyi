@@ -168,6 +168,70 @@ def on_off_attributes() -> list[tuple[str, str]]:
 
 # Story text
 
+@final
+class NativeStory:
+    """The text of a story container (document, body, header, footer, note, comment, table, row, cell) or a paragraph.
+
+    Paragraphs, those of tables included, are joined by "\\n". A tab reads as "\\t", a line break as "\\v", a field as
+    its result, and whatever is not text (a picture, a content control, an empty field) as U+FFFC.
+    """
+
+    def __new__(cls, xml: Xml, element: int, view: str = "current") -> NativeStory:
+        """The view "current" shows tracked insertions and hides deletions; "original" does the opposite."""
+    @property
+    def xml(self) -> Xml:
+        """The tree that holds the story."""
+    @property
+    def element_id(self) -> int:
+        """The container or paragraph."""
+    @property
+    def view(self) -> str:
+        """Either "current" or "original"."""
+    @property
+    def text(self) -> str:
+        """The whole text, as it is now."""
+    def range(self, start: int, end: int) -> NativeRange:
+        """The range that `text[start:end]` shows. Offsets out of order or past the end are refused."""
+    def find(self, literal: str, start: int = 0) -> NativeRange | None:
+        """The first exact occurrence at or after `start`, which counts from the end when negative."""
+    def position(self, marker_id: int) -> int:
+        """The offset of a bookmark, comment or note marker that stands in one of the story's paragraphs."""
+
+@final
+class NativeRange:
+    """Two offsets in the text of a story. Any edit of the tree makes it stale."""
+
+    def __new__(cls, story: NativeStory, start: int, end: int) -> NativeRange:
+        """The same as `story.range(start, end)`."""
+    @property
+    def start(self) -> int:
+        """The offset of the first character."""
+    @property
+    def end(self) -> int:
+        """The offset that follows the last character."""
+    @property
+    def story(self) -> NativeStory:
+        """The story whose text the offsets count."""
+    @property
+    def text(self) -> str:
+        """The characters of the range."""
+    @property
+    def paragraph_id(self) -> int:
+        """The paragraph that holds the whole range."""
+    def replace(self, text: str) -> NativeRange:
+        """Replace the range, untracked, and return the range of the new text, which is formatted like its start.
+
+        "\\n" starts a paragraph. Bookmarks and comments stay; a note reference inside the range goes with it. A range
+        inside the result of a field changes only that result. NotImplementedError, with the text unchanged, answers a
+        range that cuts a field, leaves a table cell, or takes in a tracked change, a hyperlink or an object.
+        """
+
+def split(xml: Xml, paragraph: int, offset: int) -> tuple[int, int]:
+    """Split a paragraph at an offset of its text and return both halves. The second is `paragraph` itself."""
+
+def join_pair(xml: Xml, first: int, second: int) -> int:
+    """Merge a paragraph into the one that follows it, which keeps its properties and is returned."""
+
 # Tracked changes
 
 # Styles, numbering, properties and settings

@@ -14,6 +14,7 @@ namespace {
 constexpr std::array components = {
     &xml_exports,
     &schema_exports,
+    &text_exports,
 };
 
 /// The order of registration, and so of `__all__`.

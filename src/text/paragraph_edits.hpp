@@ -10,6 +10,9 @@
 /// mark.
 namespace tavix::text {
 
+/// A new document whose root is an empty paragraph with the attributes and properties of `paragraph`.
+Document paragraph_shell(const Document& doc, NodeId paragraph);
+
 /// Moves the children before `position` into a new paragraph right before this one, and returns the new one.
 /// It is a copy of the root of `template_`, or else of this paragraph with its properties, less the paragraph
 /// ids and the revisions of the mark.

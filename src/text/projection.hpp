@@ -57,6 +57,13 @@ struct Field {
   std::size_t result_start;
   std::size_t result_end;
   std::size_t end;
+
+  /// For an empty range, whether it lies strictly inside.
+  bool overlaps(std::size_t from, std::size_t to) const noexcept { return start < to && from < end; }
+  bool lies_within(std::size_t from, std::size_t to) const noexcept { return from <= start && end <= to; }
+  bool result_holds(std::size_t from, std::size_t to) const noexcept {
+    return result_start <= from && to <= result_end;
+  }
 };
 
 /// A snapshot, true for as long as the tree does not change.
@@ -71,6 +78,9 @@ struct Projection {
 
   /// Appends the object character.
   void push();
+
+  /// Empties it and keeps its memory.
+  void clear() noexcept;
 };
 
 /// Projects the children of `id`, whatever element it is, as the content of a paragraph.

@@ -29,6 +29,9 @@ std::vector<Row> paragraphs(const Document& doc, NodeId story, View view = View:
 void scan_rows(const Document& doc, NodeId story, View view, Detail detail,
                const std::function<bool(const Row&)>& visit);
 
+/// Where the row of `paragraph` starts. None when it is not a row of this story.
+std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph);
+
 /// The window of a range: those rows that overlap it or touch it at either end. Reads no further than that.
 std::vector<Row> window(const Document& doc, NodeId story, View view, std::size_t start, std::size_t end);
 

@@ -9,6 +9,12 @@
 
 namespace tavix::text {
 
+/// A new document whose root is an empty run with the attributes and properties of `template_`.
+Document run_shell(const Document& doc, std::optional<NodeId> template_);
+
+/// Appends to `run` a Word element, such as `w:t`, that holds `text` and preserves its white space.
+void add_text_element(Document& doc, NodeId run, std::string_view local, std::string_view text);
+
 /// A new document whose root is a run that shows `text`, with the attributes and properties of `template_`.
 /// A tab becomes `w:tab` and a vertical tab `w:br`. Refuses line ends, and characters that XML does not
 /// allow.

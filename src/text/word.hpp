@@ -37,7 +37,7 @@ xml::Element word_element(std::string_view local);
 /// `children` and nothing else.
 Document shell(const Document& doc, std::optional<NodeId> template_, std::span<const NodeId> children = {});
 
-/// The child position that follows a paragraph's one `w:pPr`; 0 when it has none.
+/// The child position that follows a paragraph's one `w:pPr`. 0 when it has none, or content before it.
 std::size_t content_start(const Document& doc, NodeId paragraph);
 
 /// Whether a Word element of that name holds the blocks of a story: a body, a note, a table, a cell and so

@@ -14,5 +14,6 @@ struct Exports {
 
 Exports xml_exports();
 Exports schema_exports();
+Exports text_exports();
 
 }  // namespace tavix::py

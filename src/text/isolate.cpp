@@ -1,0 +1,76 @@
+#include "text/isolate.hpp"
+
+#include <algorithm>
+
+#include "platform/containers.hpp"
+#include "text/fields.hpp"
+#include "text/runs.hpp"
+#include "text/split_point.hpp"
+#include "text/word.hpp"
+
+namespace tavix::text {
+namespace {
+
+/// Turns the simple fields that a selection cuts or takes apart into complex ones, and projects the result.
+Projection expand_crossed_fields(Document& doc, const Selection& selection) {
+  Projection projection = paragraph(doc, selection.paragraph);
+  const std::uint64_t revision = doc.revision();
+  for (const Field& field : projection.fields) {
+    if (field.end_node || !field.overlaps(selection.start, selection.end)) continue;
+    if (selection.leniency == Leniency::strict || !field.lies_within(selection.start, selection.end)) {
+      expand_field(doc, field.begin_node);
+    }
+  }
+  if (doc.revision() != revision)
+    project(doc, selection.paragraph, View::current, Detail::layout, projection);
+  return projection;
+}
+
+bool holds_field_code(const Document& doc, NodeId run) {
+  return std::ranges::any_of(doc.children(run), [&](NodeId id) {
+    return is_one_of(name(doc, id), {"fldChar", "instrText", "delInstrText"});
+  });
+}
+
+std::vector<NodeId> selected_runs(const Document& doc, std::span<const Span> between,
+                                  const Selection& selection) {
+  std::vector<NodeId> runs;
+  for (const Span& span : between) {
+    const bool overlaps = span.start < selection.end && selection.start < span.end;
+    if (name(doc, span.node) == "r" && (overlaps || holds_field_code(doc, span.node)))
+      runs.push_back(span.node);
+  }
+  return runs;
+}
+
+void move_comment_references_out(Document& doc, NodeId run) {
+  const std::vector<NodeId> references = children_named(doc, run, "commentReference");
+  if (references.empty()) return;
+  const Document empty_run = run_shell(doc, run);
+  const auto [parent, index] = doc.position(run);
+  const NodeId home = doc.import_at(empty_run, empty_run.root(), *parent, index + 1);
+  doc.move_nodes(references, home, doc.children(home).size());
+}
+
+}  // namespace
+
+std::size_t boundary(Document& doc, NodeId paragraph, std::size_t offset) {
+  Projection projection = text::paragraph(doc, paragraph);
+  const Selection point{std::nullopt, paragraph, offset, offset, Leniency::strict, Mode::insertion_point};
+  return split_point(doc, projection, point, offset);
+}
+
+Isolated isolate(Document& doc, const Selection& selection, CommentReferences references) {
+  Projection projection = expand_crossed_fields(doc, selection);
+  const std::size_t start = split_point(doc, projection, selection, selection.start);
+  const std::size_t end = selection.empty() ? start : split_point(doc, projection, selection, selection.end);
+
+  std::vector<NodeId> runs =
+      selected_runs(doc, std::span(projection.spans).subspan(start, end - start), selection);
+  if (references == CommentReferences::keep) {
+    for (const NodeId run : runs) move_comment_references_out(doc, run);
+  }
+  return {selection.template_, std::move(runs), selection.paragraph, start, end};
+}
+
+}  // namespace tavix::text

@@ -1,0 +1,87 @@
+#include "text/word.hpp"
+
+#include <algorithm>
+
+#include "platform/containers.hpp"
+
+namespace tavix::text {
+namespace {
+
+/// Whether a child of a paragraph is an element that may show text.
+bool is_content(const Document& doc, NodeId id) {
+  return doc.find_element(id) != nullptr && !marker(name(doc, id)) && name(doc, id) != "proofErr";
+}
+
+}  // namespace
+
+std::optional<NodeId> child(const Document& doc, NodeId parent, std::string_view local) noexcept {
+  if (const xml::Node* node = doc.find(parent)) {
+    for (const NodeId id : node->children()) {
+      if (doc.is(id, ns::w, local)) return id;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<NodeId> unique_child(const Document& doc, NodeId parent, std::string_view local) {
+  std::optional<NodeId> found;
+  for (const NodeId id : doc.children(parent)) {
+    if (!doc.is(id, ns::w, local)) continue;
+    if (found) throw Error::invalid("Multiple {} elements", local);
+    found = id;
+  }
+  return found;
+}
+
+std::vector<NodeId> children_named(const Document& doc, NodeId parent, std::string_view local) {
+  return to_vector(doc.children(parent) |
+                   std::views::filter([&](NodeId id) { return doc.is(id, ns::w, local); }));
+}
+
+std::optional<NodeId> next_element(const Document& doc, NodeId id) {
+  const auto [parent, index] = doc.position(id);
+  if (!parent) return std::nullopt;
+  for (const NodeId sibling : doc.children(*parent).subspan(index + 1)) {
+    if (doc.find_element(sibling) != nullptr) return sibling;
+  }
+  return std::nullopt;
+}
+
+xml::Element word_element(std::string_view local) {
+  static const xml::Binding w("w", ns::w);
+  static const xml::Bindings scope = xml::base_namespaces().with({&w, 1});
+  return {.name = {w, local}, .attributes = {}, .namespaces = scope};
+}
+
+Document shell(const Document& doc, std::optional<NodeId> template_, std::span<const NodeId> children) {
+  Document result = Document::from_element(template_ ? doc.element(*template_) : word_element("r"));
+  for (const NodeId id : children) result.import(doc, id, result.root());
+  return result;
+}
+
+std::size_t content_start(const Document& doc, NodeId paragraph) {
+  const std::optional<NodeId> properties = unique_child(doc, paragraph, "pPr");
+  if (!properties) return 0;
+  const std::span<const NodeId> children = doc.children(paragraph);
+  const auto first =
+      std::ranges::find_if(children, [&](NodeId id) { return id == properties || is_content(doc, id); });
+  return *first == properties ? first - children.begin() + 1 : 0;
+}
+
+bool container(std::string_view local) noexcept {
+  return is_one_of(local,
+                   {"tc", "tr", "tbl", "body", "document", "hdr", "ftr", "footnote", "endnote", "comment"});
+}
+
+bool marker(std::string_view local) noexcept {
+  return is_one_of(
+      local, {"bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd", "commentReference",
+              "footnoteReference", "endnoteReference", "footnoteRef", "endnoteRef", "annotationRef"});
+}
+
+void inside(const Document& doc, NodeId story, NodeId id) {
+  if (id != story && !contains(doc.ancestors(id), story))
+    throw Error::invalid("Target is outside this story");
+}
+
+}  // namespace tavix::text
