@@ -164,6 +164,28 @@ def facade_types() -> list[tuple[str, str, str, bool, list[tuple[str, str]]]]:
 def on_off_attributes() -> list[tuple[str, str]]:
     """Each (element, attribute) whose only values are "on" and "off", as qualified names."""
 
+def analyze(
+    xml: Xml,
+    target: str = "Microsoft365",
+    dependencies: dict[str, Xml] | None = None,
+    relationships: dict[str, str] | None = None,
+    complete_dependencies: bool = False,
+) -> str:
+    """Checks a tree for a version of Office and returns the report as JSON text.
+
+    `target` is "Office2007", "Office2010", "Office2013", "Office2016", "Office2019", "Office2021" or "Microsoft365".
+    `dependencies` are the other parts that references point into, by names such as "FootnotesPart"; with
+    `complete_dependencies`, a reference into any other part is broken. `relationships` gives the type of each
+    relationship of this part by its id.
+
+    The report's `issues` are the violations, each with `rule_id`, `category` ("schema", "markup-compatibility",
+    "semantic" or "xsd"), `severity`, `node`, `expected`, `actual` and `rule_provenance`. Its `coverage` counts what was
+    checked and lists the `gaps` that could not be decided and the `skipped_regions` that the target would not read.
+    `target` and `source` say what the tree was checked against.
+
+    A thread's first call compiles the XSD files, in a directory under TMPDIR that it removes at once.
+    """
+
 # Packages
 
 # Story text

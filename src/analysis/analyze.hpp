@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "analysis/surroundings.hpp"
@@ -15,5 +17,9 @@ namespace tavix::analysis {
 /// them. Throws what taking those locks throws, then `Invalid` for an unknown target, and what
 /// `xsd::validate` throws.
 schema::Report analyze_tree(const Xml& xml, std::string_view target, const Surroundings& surroundings);
+
+/// The report of `analyze_tree` as JSON text.
+std::string analyze(const Xml& xml, std::string_view target, std::optional<Dependencies> dependencies,
+                    std::optional<Relationships> relationships, bool complete_dependencies);
 
 }  // namespace tavix::analysis

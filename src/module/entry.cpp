@@ -15,6 +15,7 @@ constexpr std::array components = {
     &xml_exports,
     &schema_exports,
     &text_exports,
+    &analysis_exports,
 };
 
 /// The order of registration, and so of `__all__`.

@@ -15,5 +15,6 @@ struct Exports {
 Exports xml_exports();
 Exports schema_exports();
 Exports text_exports();
+Exports analysis_exports();
 
 }  // namespace tavix::py
