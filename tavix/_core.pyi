@@ -188,6 +188,94 @@ def analyze(
 
 # Packages
 
+@final
+class Package:
+    """The package retains every loaded XML part; cloned handles never copy document state.
+
+    Parts have absolute names such as "/word/document.xml". Any ASCII letter case finds them, and results spell them
+    as the package does. As a `source_uri`, "/" is the package itself. A call that is refused changes nothing, and a
+    digitally signed package refuses every change.
+
+    An archive has at most 512 MiB and 10,000 entries; uncompressed, at most 256 MiB to an entry and 1 GiB in all.
+    """
+
+    def __new__(cls, data: _Bytes) -> Package:
+        """Open a .docx file's bytes, checking the archive, the content types and all relationships."""
+    @staticmethod
+    def new() -> Package:
+        """A document with an empty body."""
+    @property
+    def main_part(self) -> str:
+        """The name of the main document part."""
+    def same_state(self, other: Package) -> bool:
+        """Whether both handles denote the very same package."""
+    def resolve_part(self, uri: str) -> str:
+        """The name of an existing part, as the package spells it."""
+    def part_names(self) -> list[str]:
+        """Every part, content types and relationship parts included, ordered by lower-case name."""
+    def part(self, uri: str) -> Part:
+        """A handle to an existing part."""
+    def xml(self, uri: str) -> Xml:
+        """The one shared tree of a part; its edits are saved. Not for content types or relationship parts."""
+    def owner(self, xml: Xml) -> str:
+        """The name of the part whose tree this is."""
+    def read_part(self, uri: str) -> _Bytes:
+        """The current bytes of a part, with any edits of its tree."""
+    def content_type(self, uri: str) -> str:
+        """The part's own Override, or else the Default of its extension."""
+    def set_content_type(self, uri: str, content_type: str) -> None:
+        """Give a part an Override of its own, unless it has that type already."""
+    def add_part(self, uri: str, content_type: str, data: _Bytes) -> Part:
+        """Add a part with its content type, and no relationship."""
+    def replace_part(self, uri: str, data: _Bytes) -> Part:
+        """Replace a part's bytes. Its tree and all earlier handles go stale, even if the bytes are the same."""
+    def remove_part(self, uri: str) -> None:
+        """Remove a part with its content type, its relationships and every internal relationship to it."""
+    def relationships(self, source_uri: str) -> list[dict[str, str]]:
+        """The "id", "type", "target" (as written) and "target_mode" of each relationship, in order."""
+    def relationship_part(self, source_uri: str, relationship_id: str) -> str | None:
+        """The part that a relationship leads to; None when it is external."""
+    def relationship_target(self, source_uri: str, target: str) -> str:
+        """The existing part that an internal target names, seen from the source."""
+    def add_relationship(
+        self,
+        source_uri: str,
+        relationship_type: str,
+        target: str,
+        target_mode: str = "Internal",
+        relationship_id: str | None = None,
+    ) -> str:
+        """Add an "Internal" or "External" relationship and return its id, by default the first free "rId1", "rId2"..."""
+    def remove_relationship(self, source_uri: str, relationship_id: str) -> None:
+        """Remove a relationship. Its target stays."""
+    def relationship_id(self, source_uri: str, target_uri: str) -> str:
+        """The id of the first internal relationship from the source to that part."""
+    def bytes(self) -> _Bytes:
+        """The archive: the input verbatim until the first change, and even then with unchanged entries as they were."""
+    def save(self, path: str) -> None:
+        """Write `bytes()` to a file, whole or not at all.
+
+        An existing file's permissions are kept and a new one is private (0600). A symbolic link is itself replaced.
+        """
+
+@final
+class Part:
+    """A handle to one part of a package. Once the part is replaced or removed, only `uri` still answers."""
+
+    @property
+    def uri(self) -> str:
+        """The part's name."""
+    @property
+    def content_type(self) -> str:
+        """As `Package.content_type`."""
+    @property
+    def xml(self) -> Xml:
+        """As `Package.xml`."""
+    def read_bytes(self) -> _Bytes:
+        """As `Package.read_part`."""
+    def replace(self, data: _Bytes) -> Part:
+        """As `Package.replace_part`: the result takes the place of this handle."""
+
 # Story text
 
 @final

@@ -14,6 +14,7 @@ namespace {
 constexpr std::array components = {
     &xml_exports,
     &schema_exports,
+    &package_exports,
     &text_exports,
     &analysis_exports,
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ class ContentTypes {
   void set(std::string_view part, std::string_view type);
 
   /// Removes the Overrides of these distinct parts, and says whether any had one. A refusal changes nothing.
-  bool forget(const std::vector<std::string_view>& parts);
+  bool forget(std::initializer_list<std::string_view> parts);
 
  private:
   struct Mapping {
@@ -46,6 +47,7 @@ class ContentTypes {
   };
 
   void index(RecordId id, const xml::Element& record);
+  std::vector<RecordId> overrides_of(std::initializer_list<std::string_view> parts) const;
 
   // Keyed in lower case, and filled while `metadata_` is read.
   StringMap<Mapping> defaults_;

@@ -22,6 +22,9 @@ enum class RecordId : std::uint64_t {};
 /// The value of an attribute of a record. Refuses one that is absent or empty.
 std::string_view required(const xml::Element& record, std::string_view attribute);
 
+/// Whether `text` is one or more characters that XML allows, none of them white space.
+bool is_token(std::string_view text);
+
 /// The text of the content-types part or of a relationship part: a root with a flat list of records.
 ///
 /// It keeps the bytes it was read from and notes the edits since. Their result is serialised only when it is
@@ -73,13 +76,12 @@ class Metadata {
  private:
   Metadata(Bytes source, const Document& parsed);
 
-  Document document_after(const Edit& edit) const;
-  std::size_t markup_size(const Record& record) const;
+  Document document() const;
+  Room room_for(const Record& record) const;
 
   Bytes source_;
-  std::size_t source_slots_;  ///< The ids below this are node ids in the parsed source.
   std::size_t root_name_size_;
-  std::uint64_t next_id_;
+  std::uint64_t next_id_;  ///< A record of the source has the id of its node there; appended ones follow.
   std::vector<NodeId> removed_;
   std::map<RecordId, Record> appended_;
   std::optional<Room> room_;  ///< Unknown until the first edit.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -127,7 +128,9 @@ class PackageData {
   std::uint64_t next_drawing_id = 0;
 
  private:
-  void read_relationship_parts();
+  [[noreturn]] static void refuse_signing();
+
+  void read_relationships(std::string_view source);
   const std::string& find_main_part() const;
   void check_free(std::string_view uri) const;
   void set_type(std::string_view uri, std::string_view content_type);
@@ -139,7 +142,7 @@ class PackageData {
 
   PartStore parts_;
   ContentTypes types_;
-  StringMap<Relationships> rels_;  ///< Every relationship part, by its lower-case name.
+  std::map<std::string, Relationships> rels_;  ///< Every relationship part, by its lower-case name.
   bool signed_;
   std::string main_;
   mutable StringMap<std::size_t> free_numbers_;  ///< Where `free_name` left off, until a part is removed.

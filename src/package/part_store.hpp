@@ -12,6 +12,7 @@
 #include "package/metadata.hpp"
 #include "platform/containers.hpp"
 #include "platform/zip_reader.hpp"
+#include "platform/zip_writer.hpp"
 #include "xml/xml.hpp"
 
 namespace tavix::package {
@@ -88,7 +89,8 @@ class PartStore {
  private:
   /// A name that the package has or once had.
   struct Slot {
-    bool exists() const noexcept { return !is_directory() && !std::holds_alternative<Removed>(content); }
+    bool exists() const noexcept { return !is_directory() && !is_removed(); }
+    bool is_removed() const noexcept { return std::holds_alternative<Removed>(content); }
     bool is_directory() const noexcept { return entry != nullptr && entry->is_directory(); }
     bool is_archived() const noexcept { return std::holds_alternative<Archived>(content); }
 
@@ -106,11 +108,10 @@ class PartStore {
   void admit(const zip::Entry& entry);
   const Slot* find_slot(std::string_view uri) const;
   const Slot& slot(std::string_view name) const;
-  Slot& slot(std::string_view name);
   Bytes content_of(const Slot& part) const;
-  Bytes extract(const Slot& part) const;
   void check_intact(const Slot& part) const;
   std::vector<const Slot*> slots_to_write() const;
+  void write(const Slot& part, zip::Writer& writer) const;
 
   zip::Reader archive_;
   std::map<std::string, Slot, std::less<>> slots_;  ///< By lower-case name. None is ever erased.

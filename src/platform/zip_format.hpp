@@ -43,6 +43,7 @@ struct Timestamp {
 struct Entry {
   bool is_directory() const noexcept { return name.ends_with('/') || name.ends_with('\\'); }
   bool is_encrypted() const noexcept { return (flags & encrypted_flag) != 0; }
+  bool has_known_method() const noexcept { return method == Method::stored || method == Method::deflated; }
   std::uint32_t unix_mode() const noexcept { return external_attributes >> 16; }
 
   std::string name;  ///< Decoded; ill formed if the entry claims UTF-8 falsely.

@@ -14,6 +14,7 @@ struct Exports {
 
 Exports xml_exports();
 Exports schema_exports();
+Exports package_exports();
 Exports text_exports();
 Exports analysis_exports();
 

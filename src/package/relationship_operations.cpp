@@ -1,0 +1,113 @@
+// Following, adding and removing the relationships of a part or of the package.
+
+#include <utility>
+
+#include "package/package_data.hpp"
+#include "xml/characters.hpp"
+
+namespace tavix::package {
+namespace {
+
+bool is_main_relationship(std::string_view source, std::string_view type) {
+  return source == package_root && is_office_document_type(type);
+}
+
+}  // namespace
+
+std::string_view PackageData::source_name(std::string_view source) const {
+  return source == package_root ? package_root : existing(source);
+}
+
+std::string_view PackageData::writable_source(std::string_view source) const {
+  check_writable();
+  const std::string_view name = source_name(source);
+  if (name != package_root) ordinary(name);
+  return name;
+}
+
+const Relationships& PackageData::rels(std::string_view source) const {
+  static const Relationships none;
+  const Relationships* found = find_value(rels_, ascii::lowered(rels_uri(source_name(source))));
+  return found == nullptr ? none : *found;
+}
+
+Relationships& PackageData::edit_rels(std::string_view uri) {
+  Relationships& relationships = rels_[ascii::lowered(uri)];
+  parts_.put(uri, &relationships.metadata());
+  return relationships;
+}
+
+const Relationship& PackageData::relationship(std::string_view source, std::string_view id) const {
+  const Relationship* found = find_relationship(source, id);
+  if (found == nullptr) throw Error::missing("No such relationship in this scope");
+  return *found;
+}
+
+const std::string& PackageData::relationship_target(std::string_view source, std::string_view target) const {
+  return existing(resolve_target(source_name(source), target));
+}
+
+std::optional<std::string> PackageData::relationship_part(std::string_view source,
+                                                          std::string_view id) const {
+  const Relationship& found = relationship(source, id);
+  if (found.is_external()) return std::nullopt;
+  return relationship_target(source, found.target);
+}
+
+std::string PackageData::relationship_id(std::string_view source, std::string_view target_uri) const {
+  const auto candidates = relationships(source);
+  const std::string& target = existing(target_uri);
+  for (const Relationship& candidate : candidates) {
+    if (candidate.leads_to(target)) return candidate.id;
+  }
+  throw Error::missing("No relationship to that part in this scope");
+}
+
+std::string PackageData::add_relationship(std::string_view source, std::string_view type,
+                                          std::string_view target, std::string_view mode,
+                                          std::optional<std::string_view> id) {
+  const std::string_view name = writable_source(source);
+  const std::optional<TargetMode> parsed = parse_target_mode(mode);
+  if (!parsed) throw Error::invalid("TargetMode must be Internal or External");
+  return add_relationship(name, type, target, *parsed, id);
+}
+
+std::string PackageData::add_relationship(std::string_view source, std::string_view type,
+                                          std::string_view target, TargetMode mode,
+                                          std::optional<std::string_view> id) {
+  const std::string_view name = writable_source(source);
+  if (!contains(type, ':') || !is_token(type) || !is_token(target)) {
+    throw Error::invalid("Invalid relationship type or target");
+  }
+  if (is_signature_type(type)) refuse_signing();
+  if (is_main_relationship(name, type))
+    throw Error::invalid("The DOCX already has its officeDocument relationship");
+
+  Relationship added{.type = std::string(type), .target = std::string(target), .target_mode = mode};
+  if (!added.is_external()) added.resolved = relationship_target(name, target);
+  const Relationships& present = rels(name);
+  added.id = id ? std::string(*id) : present.free_id();
+  xml::check_local(added.id);
+  if (present.find(added.id) != nullptr) throw Error::invalid("Relationship Id already exists in this scope");
+  Metadata::Edit edit = present.prepare_addition(added);
+
+  const std::string uri = rels_uri(name);
+  if (find(uri) == nullptr) {
+    check_free(uri);
+    set_type(uri, relationships_content_type);
+  }
+  edit_rels(uri).commit_addition(std::move(edit), added);
+  return added.id;
+}
+
+void PackageData::remove_relationship(std::string_view source, std::string_view id) {
+  check_writable();
+  const Relationship& found = relationship(source, id);
+  if (is_main_relationship(source, found.type)) {
+    throw Error::invalid("The main officeDocument relationship cannot be removed");
+  }
+  Metadata::Edit edit = rels(source).prepare_removal({found.node});
+  edit_rels(rels_uri(source)).commit_removal(std::move(edit));
+}
+
+}  // namespace tavix::package

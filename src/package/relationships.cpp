@@ -1,0 +1,86 @@
+#include "package/relationships.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "package/part_names.hpp"
+
+namespace tavix::package {
+namespace {
+
+constexpr auto record_names = std::to_array<std::string_view>({"Relationship"});
+constexpr Metadata::Vocabulary vocabulary{
+    .uri = ns::relationships, .root = "Relationships", .records = record_names};
+
+TargetMode target_mode_of(const xml::Element& record) {
+  const auto mode = parse_target_mode(record.attribute(ns::none, "TargetMode").value_or("Internal"));
+  if (!mode) throw Error::invalid("Invalid relationship TargetMode");
+  return *mode;
+}
+
+}  // namespace
+
+Relationships::Relationships()
+    : Relationships(Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)), package_root) {}
+
+Relationships::Relationships(Bytes bytes, std::string_view source)
+    : metadata_(Metadata::read(std::move(bytes), vocabulary,
+                               [&](RecordId id, const xml::Element& record) { index(id, record, source); })) {
+}
+
+void Relationships::index(RecordId id, const xml::Element& record, std::string_view source) {
+  Relationship relationship{.id = std::string(required(record, "Id")), .node = id};
+  if (!by_id_.emplace(relationship.id, id).second) {
+    throw Error::invalid("Duplicate relationship Id within one source part");
+  }
+  relationship.target_mode = target_mode_of(record);
+  relationship.target = required(record, "Target");
+  if (!relationship.is_external()) relationship.resolved = resolve_target(source, relationship.target);
+  relationship.type = required(record, "Type");
+  list_.push_back(std::move(relationship));
+}
+
+const Relationship* Relationships::find(std::string_view id) const {
+  const RecordId* record = find_value(by_id_, id);
+  return record == nullptr ? nullptr : &*std::ranges::lower_bound(list_, *record, {}, &Relationship::node);
+}
+
+std::string Relationships::free_id() const {
+  for (;; ++free_number_) {
+    std::string id = fmt::format("rId{}", free_number_);
+    if (!by_id_.contains(id)) return id;
+  }
+}
+
+Metadata::Edit Relationships::prepare_addition(const Relationship& relationship) const {
+  return metadata_.prepare(
+      {}, Metadata::Record{"Relationship",
+                           {{"Id", relationship.id},
+                            {"Type", relationship.type},
+                            {"Target", relationship.target},
+                            {"TargetMode", std::string(name_of(relationship.target_mode))}}});
+}
+
+void Relationships::commit_addition(Metadata::Edit edit, Relationship relationship) {
+  relationship.node = metadata_.next_id();
+  metadata_.commit(std::move(edit));
+  by_id_.emplace(relationship.id, relationship.node);
+  list_.push_back(std::move(relationship));
+}
+
+Metadata::Edit Relationships::prepare_removal(std::vector<RecordId> records) const {
+  return metadata_.prepare(std::move(records));
+}
+
+void Relationships::commit_removal(Metadata::Edit edit) {
+  std::erase_if(list_, [&](const Relationship& relationship) {
+    const bool goes = std::ranges::binary_search(edit.removed, relationship.node);
+    if (goes) by_id_.erase(relationship.id);
+    return goes;
+  });
+  metadata_.commit(std::move(edit));
+  free_number_ = 1;
+}
+
+}  // namespace tavix::package
