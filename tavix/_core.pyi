@@ -344,6 +344,43 @@ def join_pair(xml: Xml, first: int, second: int) -> int:
 
 # Tracked changes
 
+def revision_ids(story: NativeStory) -> list[int]:
+    """The revision elements of a story in document order, supported or not, less those inside another."""
+
+def revision_info(xml: Xml, id: int) -> tuple[str, bool]:
+    """The text that a revision inserts or deletes, and whether it tracks a paragraph mark.
+
+    A mark has the text "\\n" and a property change none. Any other revision must be one that `revision_apply` takes.
+    """
+
+def revision_properties(xml: Xml, id: int) -> tuple[int, int]:
+    """The current and the earlier properties element of a `w:rPrChange` or `w:pPrChange`."""
+
+def revision_apply(xml: Xml, id: int, accept: bool) -> None:
+    """Accept or reject one revision.
+
+    Supported are insertions and deletions of runs directly in a paragraph, inserted and deleted marks between two
+    paragraphs, and changes of run and paragraph properties. Anything else (a move, a table revision, a revision in
+    a hyperlink or in another revision) is a NotImplementedError. When a mark goes, the paragraph after it survives.
+    """
+
+def revisions_apply(story: NativeStory, accept: bool) -> int:
+    """Accept or reject every revision of a story and return their number. If one is refused, nothing changes."""
+
+def revisions_replace(story: NativeStory, span: NativeRange, text: str, author: str, date: str | None = None) -> list[int]:
+    """`span.replace(text)` as tracked changes. `span` must start inside `story`.
+
+    Returns the new revisions: the deletions, the deleted marks, then the insertions and inserted marks in document
+    order. `date` is RFC 3339 text with an offset, written in UTC; None means now.
+    """
+
+def revisions_format(story: NativeStory, target: int, properties: bytes, author: str, date: str | None = None) -> int:
+    """Give a run or paragraph a new `w:rPr` or `w:pPr`, as a tracked change, and return the change.
+
+    A paragraph keeps the properties of its mark and its section. Properties that hold a revision already are a
+    NotImplementedError.
+    """
+
 # Styles, numbering, properties and settings
 
 # Import

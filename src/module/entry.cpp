@@ -17,6 +17,7 @@ constexpr std::array components = {
     &package_exports,
     &text_exports,
     &analysis_exports,
+    &revisions_exports,
 };
 
 /// The order of registration, and so of `__all__`.

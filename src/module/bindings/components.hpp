@@ -17,5 +17,6 @@ Exports schema_exports();
 Exports package_exports();
 Exports text_exports();
 Exports analysis_exports();
+Exports revisions_exports();
 
 }  // namespace tavix::py

@@ -1,0 +1,43 @@
+#include "revisions/metadata.hpp"
+
+#include "platform/dates.hpp"
+#include "platform/unicode.hpp"
+#include "text/word.hpp"
+#include "xml/characters.hpp"
+
+namespace tavix::revisions {
+
+std::string timestamp(std::optional<std::string_view> date) {
+  const std::optional<DateTime> moment = date ? DateTime::parse(*date) : DateTime::now();
+  if (!moment || !moment->offset) throw Error::invalid("date requires a timezone-aware datetime");
+  return moment->utc_text();
+}
+
+Metadata::Metadata(const Document& doc, std::string_view author, std::optional<std::string_view> date)
+    : author_(author) {
+  if (author.empty()) throw Error::invalid("A nonempty author is required");
+  date_ = timestamp(date);
+  xml::check_value(author);
+  for (const NodeId id : doc.descendants(doc.root())) {
+    const std::optional<std::string_view> value = doc.attribute(id, ns::w, "id");
+    // A tree has too few nodes for the ids drawn to reach a value that needs more than 32 bits.
+    const auto number = value ? parse_integer<std::uint32_t>(unicode::trimmed(*value)) : std::nullopt;
+    if (number) ids_.take(*number);
+  }
+}
+
+Document Metadata::element(std::string_view local) {
+  Document made = Document::from_element(text::word_element(local));
+  made.set_attribute(made.root(), ns::w, "author", author_);
+  made.set_attribute(made.root(), ns::w, "date", date_);
+  made.set_attribute(made.root(), ns::w, "id", std::to_string(draw_id()));
+  return made;
+}
+
+Document Metadata::element(std::string_view local, const Document& child) {
+  Document made = element(local);
+  made.import(child, child.root(), made.root());
+  return made;
+}
+
+}  // namespace tavix::revisions
