@@ -250,6 +250,11 @@ class Package:
         """Remove a relationship. Its target stays."""
     def relationship_id(self, source_uri: str, target_uri: str) -> str:
         """The id of the first internal relationship from the source to that part."""
+    def set_custom_xml(self, item_id: str, data: _Bytes, schema_uri: str | None = None) -> Part:
+        """Store `data`, unparsed, as the document's custom XML item with that id, and return the item's part.
+
+        Ids are compared and stored in upper case. An item that exists keeps its schema reference.
+        """
     def bytes(self) -> _Bytes:
         """The archive: the input verbatim until the first change, and even then with unchanged entries as they were."""
     def save(self, path: str) -> None:
@@ -275,6 +280,39 @@ class Part:
         """As `Package.read_part`."""
     def replace(self, data: _Bytes) -> Part:
         """As `Package.replace_part`: the result takes the place of this handle."""
+    def add_image(
+        self,
+        data: _Bytes,
+        content_type: str | None = None,
+        width: int | None = None,
+        height: int | None = None,
+        description: str = "",
+    ) -> Xml:
+        """Store an image, and return a `w:drawing` that shows it, for you to copy into a run of this part.
+
+        `width` and `height` are in EMUs, 914,400 to the inch. A PNG, JPEG or GIF image gives its own type and size,
+        and one extent scales it in proportion; any other needs all three arguments.
+        """
+
+def declared_part(package: Package, name: str, create: bool = False) -> Part | None:
+    """The main document's one part of a type, such as "FootnotesPart"; else None, or with `create` a new, empty one.
+
+    Several such parts, an external one, or one of another content type or document element are a ValueError.
+    """
+
+def add_declared_part(package: Package, name: str) -> Part:
+    """Add an empty part of a type, such as "HeaderPart", to the main document, even if it has one already."""
+
+def package_stories(package: Package) -> list[tuple[Part, int]]:
+    """The part and element of every story: the document, headers, footers, and each footnote, endnote and comment."""
+
+def validate_package(package: Package, target: str = "Microsoft365") -> str:
+    """Check relationships, content types and archive entries, and `analyze` each XML part. Nothing is changed.
+
+    The JSON report is that of `analyze`, in which each issue also has its "part_uri" and "target". Issues of the
+    category "package" come first. "scope" lists the parts analysed, and "coverage" has "incomplete_dependencies":
+    what could not be read.
+    """
 
 # Story text
 

@@ -12,12 +12,8 @@ namespace tavix::py {
 namespace {
 
 constexpr std::array components = {
-    &xml_exports,
-    &schema_exports,
-    &package_exports,
-    &text_exports,
-    &analysis_exports,
-    &revisions_exports,
+    &xml_exports,  &schema_exports,   &package_exports,   &package_schema_exports,
+    &text_exports, &analysis_exports, &revisions_exports,
 };
 
 /// The order of registration, and so of `__all__`.

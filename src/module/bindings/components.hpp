@@ -15,6 +15,7 @@ struct Exports {
 Exports xml_exports();
 Exports schema_exports();
 Exports package_exports();
+Exports package_schema_exports();
 Exports text_exports();
 Exports analysis_exports();
 Exports revisions_exports();

@@ -1,7 +1,9 @@
 #include "package/package.hpp"
 
+#include "images/add_image.hpp"
 #include "module/bindings/components.hpp"
 #include "module/bindings/declare.hpp"
+#include "package_schema/custom_xml.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::py {
@@ -77,6 +79,7 @@ Exports package_exports() {
       method<"remove_relationship($self, source_uri, relationship_id)", &Package::remove_relationship>(),
       method<"relationship_id($self, source_uri, target_uri)", guarded<&PackageData::relationship_id>>(),
 
+      method<"set_custom_xml($self, item_id, data, schema_uri=None)", package_schema::set_custom_xml>(),
       method<"bytes($self)", &Package::to_bytes, Gil::released>(),
       method<"save($self, path)", &Package::save>(),
   };
@@ -86,6 +89,8 @@ Exports package_exports() {
       getter<"xml", &Part::xml>(),
       method<"read_bytes($self)", &Part::read_bytes>(),
       method<"replace($self, data)", &Part::replace>(),
+      method<R"(add_image($self, data, content_type=None, width=None, height=None, description=""))",
+             images::add_image>(),
   };
   return {.classes = {Class::of<Package>("Package", package_members), Class::of<Part>("Part", part_members)}};
 }
