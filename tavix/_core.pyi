@@ -430,3 +430,18 @@ def revisions_format(story: NativeStory, target: int, properties: bytes, author:
 # Tables
 
 # Comparison
+
+def compare(original: Package, revised: Package, author: str, date: str | None = None) -> Package:
+    """A copy of `original` in which the differences of its body from that of `revised` are tracked changes.
+
+    Accepting them all gives the revised text and formatting, and rejecting them all the original's. Text is compared
+    word by word, in table cells too. `date` is RFC 3339 with an offset, by default now. Neither package changes.
+
+    NotImplementedError answers what tracked changes cannot express here: a difference in any other part (document
+    properties and save history aside), in the shape or properties of a table, in sections or paragraph marks; a
+    changed paragraph that holds a drawing or other opaque content; and revisions that are not yet resolved.
+
+    Links in changed paragraphs become HYPERLINK fields. An inserted bookmark replaces its namesake, untracked. An
+    inserted paragraph mark takes its neighbour's run properties. Differences only in bookmarks, in the place of a note
+    or comment reference, in formatting inside a simple field, or in link targets outside the body go unrecorded.
+    """

@@ -19,5 +19,6 @@ Exports package_schema_exports();
 Exports text_exports();
 Exports analysis_exports();
 Exports revisions_exports();
+Exports compare_exports();
 
 }  // namespace tavix::py

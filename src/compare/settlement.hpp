@@ -1,0 +1,18 @@
+#pragma once
+
+#include "compare/context.hpp"
+#include "revisions/metadata.hpp"
+
+/// Markers show no text, so the word diff does not see them: they come and go with the runs beside them.
+/// These put that right, once all regions are applied.
+namespace tavix::compare {
+
+/// Gives each inserted bookmark a fresh id, and removes the original bookmarks whose names they bear.
+void settle_bookmarks(Document& doc, revisions::Metadata& metadata);
+
+/// Sees to it that accepting all changes leaves each note reference and comment anchor of both documents
+/// once: drops the inserted copy of one that was kept, and inserts again one that was deleted with its
+/// neighbours.
+void settle_references(const Context& context, revisions::Metadata& metadata);
+
+}  // namespace tavix::compare
