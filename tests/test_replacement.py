@@ -45,6 +45,7 @@ REFORMATTED = f"<w:rPrChange {TRACKED}><w:rPr/></w:rPrChange>"
 REALIGNED = f"<w:pPrChange {TRACKED}><w:pPr/></w:pPrChange>"
 BEGIN, SEPARATE, END = map(field_character, ["begin", "separate", "end"])
 PAGE_IN_ONE_RUN = one_run("Page ", field("PAGE", "12"), " of")
+RECODED_FIELD = BEGIN + deleted(instruction("A")) + inserted(instruction("B")) + SEPARATE + run("12") + END
 FIELD_IN_CODE = BEGIN + instruction("IF") + field("A", "x") + SEPARATE + run("yes") + END
 
 
@@ -92,6 +93,8 @@ def identities(xml):
         (["a", simple_field("A", "12")], 2, 2, "X", "a{A|1X2}"),
         (["a", simple_field("A", "12")], 0, 3, "X", "X"),
         (["a", inserted(field_opening("A")), "12", inserted(END)], 1, 1, "X", "aX<+{A|+>12<+}+>"),
+        ([RECODED_FIELD], 0, 2, "X", "{<-A-><+B+>|X}"),
+        ([deleted(field("A", "1")), field("B", "2"), "a"], 0, 2, "X", "<-{A|1}->X"),
         # Neighbouring and nested fields stay balanced.
         ([field("A", "ab"), field("B", "cd")], 0, 2, "X", "{A|X}{B|cd}"),
         ([field("A", "ab"), field("B", "cd")], 2, 4, "X", "{A|ab}{B|X}"),
@@ -150,6 +153,8 @@ def test_replacing_across_paragraphs(blocks, start, end, text, expected):
         ([paragraph("<w:r><w:t>a<!--c-->b</w:t></w:r>")], 1, 2, "X", TOUCHES),
         ([paragraph("a", END)], 0, 1, "X", TOUCHES),
         ([paragraph(field_opening("TOC"), "entry")], 1, 2, "X", TOUCHES),
+        ([paragraph(RECODED_FIELD, "a")], 0, 3, "X", TOUCHES),
+        ([paragraph("a", field_opening("A"), "12", inserted(END))], 0, 3, "X", TOUCHES),
         ([paragraph("a", field("A", "12"))], 0, 2, "X", CROSSES_FIELD),
         ([paragraph(simple_field("A", "12"), "a")], 1, 3, "X", CROSSES_FIELD),
         ([paragraph(FIELD_IN_CODE)], 0, 1, "X", CROSSES_FIELD),

@@ -1,5 +1,6 @@
 #include "text/fields.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/containers.hpp"
@@ -27,6 +28,12 @@ Document field_code(std::string_view instruction, std::span<const BeginAttribute
 }
 
 }  // namespace
+
+bool holds_field_code(const Document& doc, NodeId id) {
+  return std::ranges::any_of(doc.descendants(id), [&](NodeId each) {
+    return is_one_of(name(doc, each), {"fldChar", "instrText", "delInstrText"});
+  });
+}
 
 void complex_field(Document& doc, NodeId parent, std::size_t index, std::string_view instruction,
                    std::span<const BeginAttribute> begin_attributes, std::span<const NodeId> result) {

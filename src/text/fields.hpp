@@ -9,6 +9,9 @@
 
 namespace tavix::text {
 
+/// Whether a field character or instruction text lies at or below `id`.
+bool holds_field_code(const Document& doc, NodeId id);
+
 /// A Word attribute for the begin character of a field.
 struct BeginAttribute {
   std::string_view local;

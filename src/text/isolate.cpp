@@ -1,8 +1,8 @@
 #include "text/isolate.hpp"
 
-#include <algorithm>
+#include <span>
+#include <utility>
 
-#include "platform/containers.hpp"
 #include "text/fields.hpp"
 #include "text/runs.hpp"
 #include "text/split_point.hpp"
@@ -24,12 +24,6 @@ Projection expand_crossed_fields(Document& doc, const Selection& selection) {
   if (doc.revision() != revision)
     project(doc, selection.paragraph, View::current, Detail::layout, projection);
   return projection;
-}
-
-bool holds_field_code(const Document& doc, NodeId run) {
-  return std::ranges::any_of(doc.children(run), [&](NodeId id) {
-    return is_one_of(name(doc, id), {"fldChar", "instrText", "delInstrText"});
-  });
 }
 
 std::vector<NodeId> selected_runs(const Document& doc, std::span<const Span> between,

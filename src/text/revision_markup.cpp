@@ -44,7 +44,7 @@ constexpr auto w14_revisions = std::to_array<std::string_view>(
     {"conflictIns", "conflictDel", "customXmlConflictInsRangeStart", "customXmlConflictInsRangeEnd",
      "customXmlConflictDelRangeStart", "customXmlConflictDelRangeEnd"});
 
-/// Most elements are told from a revision by their first letter and length, without comparing any text.
+/// Looks at the length and the first letter before the text, for nearly every name asked about is not listed.
 constexpr bool is_listed(std::span<const std::string_view> names, std::string_view local) noexcept {
   return std::ranges::any_of(names, [&](std::string_view listed) {
     return listed.size() == local.size() && listed.front() == local.front() && listed == local;

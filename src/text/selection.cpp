@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/containers.hpp"
 #include "text/checks.hpp"
+#include "text/fields.hpp"
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
 
 namespace tavix::text {
 namespace {
+
+[[noreturn]] void throw_touches() {
+  throw Error::unsupported("Range touches a revision, hyperlink or opaque XML boundary");
+}
 
 /// Whether a selection takes in any of a wrapper, or lies strictly inside one.
 bool enters(const Protected& wrapper, const Selection& selection) noexcept {
@@ -65,14 +71,29 @@ Selection select(const Document& doc, NodeId paragraph, const Projection& projec
                             .leniency = leniency,
                             .mode = mode_of(projection, start, end, in_field)};
   for (const Protected& range : projection.protected_) {
-    if (forbids(range, selection)) {
-      throw Error::unsupported("Range touches a revision, hyperlink or opaque XML boundary");
-    }
+    if (forbids(range, selection)) throw_touches();
   }
   for (const Field& field : projection.fields) {
     if (crosses(field, selection)) throw Error::unsupported("Range crosses a field boundary");
   }
   return selection;
+}
+
+/// A replacement removes only runs. Refuses one that would take away a field and leave some of its code
+/// behind, in a tracked change that shows no text and so merely seems to touch the selection.
+void check_removed_fields(const Document& doc, const Projection& projection, const Selection& selection) {
+  std::size_t from = projection.spans.size();
+  std::size_t to = 0;
+  for (const Field& field : projection.fields) {
+    if (!field.lies_within(selection.start, selection.end) || selection.stays_inside(field)) continue;
+    from = std::min(from, position_under(doc, selection.paragraph, field.begin_node));
+    to =
+        std::max(to, position_under(doc, selection.paragraph, field.end_node.value_or(field.begin_node)) + 1);
+  }
+  for (std::size_t position = from; position < to; ++position) {
+    const NodeId id = projection.spans[position].node;
+    if (is_one_of(name(doc, id), {"ins", "del"}) && holds_field_code(doc, id)) throw_touches();
+  }
 }
 
 /// New text goes only into the first row of a range, so a later row keeps no field that it covers.
@@ -81,6 +102,20 @@ InField in_later_row(const Projection& projection, std::size_t start, std::size_
     return !field.overlaps(start, end) || field.lies_within(start, end);
   });
   return covers_all ? InField::force_range : InField::edit_result;
+}
+
+/// Of a row among those of a range.
+enum class Place : std::uint8_t { first, later };
+
+/// Selects what a paragraph row, whose context is proven, holds of a range that is to be replaced.
+Selection select_part(const Document& doc, const Row& row, std::size_t start, std::size_t end, Place place) {
+  const std::size_t from = std::max(start, row.start) - row.start;
+  const std::size_t to = std::min(end, row.end()) - row.start;
+  const InField in_field =
+      place == Place::first ? InField::edit_result : in_later_row(row.projection, from, to);
+  const Selection part = select(doc, *row.paragraph, row.projection, from, to, Leniency::strict, in_field);
+  check_removed_fields(doc, row.projection, part);
+  return part;
 }
 
 /// Selects what each of `rows` holds of a range, after checking that they can be joined and split.
@@ -96,11 +131,7 @@ std::vector<Selection> select_rows(const Document& doc, std::span<const Row> row
     if (!selections.empty() && !adjacent(doc, selections.back().paragraph, *row.paragraph)) {
       throw Error::unsupported("Range crosses a table/container boundary");
     }
-    const std::size_t from = std::max(start, row.start) - row.start;
-    const std::size_t to = std::min(end, row.end()) - row.start;
-    const InField in_field =
-        selections.empty() ? InField::edit_result : in_later_row(row.projection, from, to);
-    selections.push_back(select(doc, *row.paragraph, row.projection, from, to, Leniency::strict, in_field));
+    selections.push_back(select_part(doc, row, start, end, selections.empty() ? Place::first : Place::later));
   }
   return selections;
 }
@@ -128,10 +159,10 @@ Parts prepare_parts(const Document& doc, std::span<const Row> rows, std::size_t 
   const auto last = std::ranges::lower_bound(rows, end, {}, &Row::end);
   expect(first->start <= start, "The rows include the window of the range");
   if (lines == Lines::single && last->paragraph && last->holds(start, end)) {
-    return {{preflight(doc, *last->paragraph, last->projection, start - last->start, end - last->start)},
-            false};
+    context(doc, *last->paragraph);
+    return {.selections = {select_part(doc, *last, start, end, Place::first)}, .row_by_row = false};
   }
-  return {select_rows(doc, {first, last + 1}, start, end), true};
+  return {.selections = select_rows(doc, {first, last + 1}, start, end), .row_by_row = true};
 }
 
 }  // namespace tavix::text

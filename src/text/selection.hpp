@@ -34,6 +34,12 @@ struct Selection {
   Mode mode;
 
   bool empty() const noexcept { return start == end; }
+
+  /// Whether an edit takes place inside the result of `field`, which therefore stays.
+  bool stays_inside(const Field& field) const noexcept {
+    return field.overlaps(start, end) && field.result_holds(start, end) &&
+           (mode == Mode::field_result || !field.lies_within(start, end));
+  }
 };
 
 /// Validates a range of a paragraph, given its projection in the current view.

@@ -13,13 +13,6 @@ namespace {
 
 [[noreturn]] void throw_protected() { throw Error::unsupported("Boundary is inside protected XML"); }
 
-/// Whether an edit of `selection` takes place inside the result of `field`.
-bool stays_inside(const Field& field, const Selection& selection) noexcept {
-  const auto [start, end] = std::pair(selection.start, selection.end);
-  return field.overlaps(start, end) && field.result_holds(start, end) &&
-         (selection.mode == Mode::field_result || !field.lies_within(start, end));
-}
-
 /// The child positions that leave every field character at an offset on the right side of the split point.
 class FieldEdges {
  public:
@@ -27,7 +20,7 @@ class FieldEdges {
              std::size_t offset)
       : doc_(doc), projection_(projection), paragraph_(selection.paragraph), offset_(offset) {
     for (const Field& field : projection.fields) {
-      if (stays_inside(field, selection)) {
+      if (selection.stays_inside(field)) {
         if (field.result_start == offset) keep_after(field.separate_node);
         if (field.result_end == offset) keep_before(field.end_node);
       } else {
@@ -61,11 +54,9 @@ class FieldEdges {
   /// wrapper shows text and so has edges of its own.
   std::optional<std::size_t> position_of(std::optional<NodeId> node) const {
     if (!node) return std::nullopt;
-    NodeId outermost = *node;
-    while (doc_.parent(outermost) != paragraph_) outermost = *doc_.parent(outermost);
-    const std::size_t index = doc_.position(outermost).index;
+    const std::size_t index = position_under(doc_, paragraph_, *node);
     const Span& span = projection_.spans[index];
-    return outermost == node || span.start == span.end ? std::optional(index) : std::nullopt;
+    return span.node == node || span.start == span.end ? std::optional(index) : std::nullopt;
   }
 
   std::size_t offset_at(std::size_t position) const {

@@ -47,6 +47,11 @@ std::optional<NodeId> next_element(const Document& doc, NodeId id) {
   return std::nullopt;
 }
 
+std::size_t position_under(const Document& doc, NodeId ancestor, NodeId id) {
+  while (doc.parent(id) != ancestor) id = doc.parent(id).value();
+  return doc.position(id).index;
+}
+
 xml::Element word_element(std::string_view local) {
   static const xml::Binding w("w", ns::w);
   static const xml::Bindings scope = xml::base_namespaces().with({&w, 1});

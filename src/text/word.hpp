@@ -30,6 +30,9 @@ std::vector<NodeId> children_named(const Document& doc, NodeId parent, std::stri
 /// The element that follows `id` among its siblings.
 std::optional<NodeId> next_element(const Document& doc, NodeId id);
 
+/// The position of that child of `ancestor` which is `id` or holds it. Requires that there is one.
+std::size_t position_under(const Document& doc, NodeId ancestor, NodeId id);
+
 /// A new Word element with the prefix "w". It binds "xml" and "w", so it is complete in any tree.
 xml::Element word_element(std::string_view local);
 
