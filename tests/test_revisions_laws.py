@@ -4,42 +4,15 @@ import re
 
 from hypothesis import event, given, settings
 from hypothesis import strategies as st
-from support import refused
+from support import generated, refused, word
 from support.markup import W
-from support.tracked import local_name, outline, parsed, story
+from support.tracked import local_name, outline, parsed
 
 from tavix._core import revisions_apply, revisions_replace
 
-words = st.text("abé𝄞 ", min_size=1, max_size=3)
-formatted = st.builds('«<w:r><w:rPr><w:{}/></w:rPr><w:t xml:space="preserve">{}</w:t></w:r>»'.format, st.sampled_from("bi"), words)
-plain = st.one_of(words, formatted, st.sampled_from(["(", ")", "«<w:r><w:tab/></w:r>»"]))
-revised = plain | st.builds("[{}{}]".format, st.sampled_from("+-"), words)
-
-
-def joined(pieces, most):
-    return st.lists(pieces, max_size=most).map("".join)
-
-
-def complex_field(pieces):
-    return joined(pieces, 3).map("{{A|{}}}".format)
-
-
-def simple_field(pieces):
-    return joined(pieces, 2).map('«<w:fldSimple w:instr="B">»{}«</w:fldSimple>»'.format)
-
-
-# A simple field holds no revisions, since those could not be resolved.
-fields = complex_field(revised) | simple_field(plain)
-nested_fields = complex_field(revised | fields) | simple_field(plain | complex_field(plain) | simple_field(plain))
-properties = st.sampled_from(["", '«<w:pPr><w:jc w:val="end"/></w:pPr>»', "« <w:pPr><w:keepNext/></w:pPr>»"])
-paragraphs = st.builds("{}{}¶".format, properties, joined(revised | fields | nested_fields, 4))
-
-
-@st.composite
-def replacements(draw):
-    notation = "".join(draw(st.lists(paragraphs, min_size=1, max_size=4)))
-    offsets = st.integers(0, len(story(notation).text))
-    return notation, *sorted([draw(offsets), draw(offsets)]), draw(st.text("XY\t\n", max_size=4))
+# An earlier revision at the edge of a field shows no text, yet must keep its place.
+earlier = st.builds(word.deleted, generated.runs) | st.builds(word.inserted, generated.runs)
+revised_fields = st.lists(earlier | generated.runs | generated.fields, max_size=3).map(lambda result: word.field("CODE", *result))
 
 
 def properties_of(element):
@@ -58,8 +31,8 @@ def atoms(element):
             yield from ((character, properties_of(element)) for character in child.text or "\t")
         elif name in ("fldChar", "instrText"):
             yield child.text or child.get(f"{{{W}}}fldCharType")
-        else:
-            assert name in ("pPr", "rPr", "bookmarkStart", "bookmarkEnd")
+        elif name not in ("pPr", "rPr", "bookmarkStart", "bookmarkEnd"):
+            yield name, list(atoms(child))
 
 
 def appearance(body):
@@ -73,8 +46,8 @@ def is_balanced(notation):
     return not edges
 
 
-def tracked(notation, start, end, text):
-    body = story(notation)
+def tracked(markup, start, end, text):
+    body = word.story(markup)
     revisions_replace(body, body.range(start, end), text, "Ann")
     return body
 
@@ -86,10 +59,10 @@ def resolved(body, accept):
 
 
 @settings(max_examples=400)
-@given(replacements())
+@given(generated.replacements(st.one_of(generated.any_content, generated.untracked_content, revised_fields)))
 def test_accepting_gives_the_plain_replacement_and_rejecting_the_original(replacement):
-    notation, start, end, text = replacement
-    untracked = story(notation)
+    markup, start, end, text = replacement
+    untracked = word.story(markup)
     try:
         untracked.range(start, end).replace(text)
     except NotImplementedError as refusal:
@@ -101,4 +74,4 @@ def test_accepting_gives_the_plain_replacement_and_rejecting_the_original(replac
     assert body.text == untracked.text
     assert is_balanced(outline(body))
     assert resolved(body, True) == resolved(untracked, True)
-    assert resolved(tracked(*replacement), False) == resolved(story(notation), False)
+    assert resolved(tracked(*replacement), False) == resolved(word.story(markup), False)

@@ -26,16 +26,19 @@ Metadata::Metadata(const Document& doc, std::string_view author, std::optional<s
   }
 }
 
-Document Metadata::element(std::string_view local) {
-  Document made = Document::from_element(text::word_element(local));
-  made.set_attribute(made.root(), ns::w, "author", author_);
-  made.set_attribute(made.root(), ns::w, "date", date_);
-  made.set_attribute(made.root(), ns::w, "id", std::to_string(draw_id()));
+xml::Element Metadata::stamp(std::string_view local) {
+  static const xml::Name author(ns::w, "author", "w");
+  static const xml::Name date(ns::w, "date", "w");
+  static const xml::Name id(ns::w, "id", "w");
+
+  xml::check_attribute_value(author_);
+  xml::Element made = text::word_element(local);
+  made.attributes = {{author, author_}, {date, date_}, {id, std::to_string(draw_id())}};
   return made;
 }
 
 Document Metadata::element(std::string_view local, const Document& child) {
-  Document made = element(local);
+  Document made = Document::from_element(stamp(local));
   made.import(child, child.root(), made.root());
   return made;
 }

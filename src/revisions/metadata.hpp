@@ -25,10 +25,11 @@ class Metadata {
   /// The smallest id that no `w:id` of the tree had and that was not drawn before.
   std::int64_t draw_id() { return ids_.draw(); }
 
-  /// A new document whose root is an empty Word element with the author, the date and a new id.
-  Document element(std::string_view local);
+  /// A new Word element with the author, the date and a new id. Throws `Invalid` for an author too long for
+  /// an attribute.
+  xml::Element stamp(std::string_view local);
 
-  /// The same, holding a copy of the root of `child`.
+  /// A new document whose root is a `stamp` that holds a copy of the root of `child`.
   Document element(std::string_view local, const Document& child);
 
  private:

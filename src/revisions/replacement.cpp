@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "platform/containers.hpp"
 #include "revisions/properties.hpp"
@@ -15,17 +16,28 @@
 namespace tavix::revisions {
 namespace {
 
+NodeId insert_element(Document& doc, NodeId parent, std::size_t index, xml::Element element) {
+  const NodeId id = doc.insert_kind(parent, index, std::move(element));
+  doc.inherit_namespaces(id);
+  return id;
+}
+
+NodeId insert_in_schema_order(Document& doc, NodeId parent, xml::Element element) {
+  const std::size_t index = schema::insertion_position(doc, parent, ns::w, element.name.local());
+  return insert_element(doc, parent, index, std::move(element));
+}
+
 /// Revision elements of one kind, made before the tree is touched so that their ids rise kind by kind.
 class Stock {
  public:
   Stock(Metadata& metadata, std::string_view local, std::size_t count) : metadata_(metadata), local_(local) {
-    while (made_.size() < count) made_.push_back(metadata.element(local));
+    while (made_.size() < count) made_.push_back(metadata.stamp(local));
   }
 
   /// The next element, or a new one when they have run out.
-  Document take() {
-    if (made_.empty()) return metadata_.element(local_);
-    Document element = std::move(made_.front());
+  xml::Element take() {
+    if (made_.empty()) return metadata_.stamp(local_);
+    xml::Element element = std::move(made_.front());
     made_.pop_front();
     return element;
   }
@@ -33,7 +45,7 @@ class Stock {
  private:
   Metadata& metadata_;
   std::string_view local_;
-  std::deque<Document> made_;
+  std::deque<xml::Element> made_;
 };
 
 /// A place in a paragraph. Counted from the end, it holds while properties are added, nodes are inserted at
@@ -125,8 +137,7 @@ class Tracker {
 
  private:
   NodeId add_wrapper(Stock& stock, Place place) {
-    const Document wrapper = stock.take();
-    return written_.emplace_back(doc_.import_at(wrapper, wrapper.root(), place.paragraph, place.index(doc_)));
+    return written_.emplace_back(insert_element(doc_, place.paragraph, place.index(doc_), stock.take()));
   }
 
   Document& doc_;
@@ -137,26 +148,19 @@ class Tracker {
   std::vector<NodeId> written_;
 };
 
-NodeId add_word_element(Document& doc, NodeId parent, std::size_t index, std::string_view local) {
-  const NodeId id = doc.insert_kind(parent, index, text::word_element(local));
-  doc.inherit_namespaces(id);
-  return id;
-}
-
 /// The `w:rPr` of a paragraph's mark, made if need be.
 NodeId mark_properties(Document& doc, NodeId paragraph) {
   const std::optional<NodeId> existing = text::unique_child(doc, paragraph, "pPr");
-  const NodeId properties = existing ? *existing : add_word_element(doc, paragraph, 0, "pPr");
+  const NodeId properties =
+      existing ? *existing : insert_element(doc, paragraph, 0, text::word_element("pPr"));
   if (const std::optional<NodeId> found = text::unique_child(doc, properties, "rPr")) return *found;
-  return add_word_element(doc, properties, schema::insertion_position(doc, properties, ns::w, "rPr"), "rPr");
+  return insert_in_schema_order(doc, properties, text::word_element("rPr"));
 }
 
 }  // namespace
 
-NodeId add_mark(Document& doc, NodeId paragraph, const Document& mark) {
-  const NodeId properties = mark_properties(doc, paragraph);
-  const std::size_t index = schema::insertion_position(doc, properties, ns::w, text::name(mark, mark.root()));
-  return doc.import_at(mark, mark.root(), properties, index);
+NodeId add_mark(Document& doc, NodeId paragraph, xml::Element mark) {
+  return insert_in_schema_order(doc, mark_properties(doc, paragraph), std::move(mark));
 }
 
 std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::Parts& parts,

@@ -8,9 +8,8 @@ for itself, between paragraphs if it is a table or content control; when reading
 import re
 
 from lxml import etree
-from support.markup import W, tree
-
-from tavix._core import NativeStory
+from support import word
+from support.markup import W
 
 _TOKEN = re.compile(r"«.*?»|\[[+-]|[+-]?¶|\{\w+|[]|}()]|[^][«+¶{|}()-]+", re.DOTALL)
 _MARKERS = {"(": '<w:bookmarkStart w:id="900" w:name="mark"/>', ")": '<w:bookmarkEnd w:id="900"/>'}
@@ -19,10 +18,6 @@ _SIGNS = {name: sign for sign, name in _WRAPPERS.items()}
 _FIELD_CHARACTERS = {"begin": "{", "separate": "|", "end": "}"}
 _SHOWN_AS = {"bookmarkStart": "(", "bookmarkEnd": ")", "tab": "\t", "br": "\v", "pPr": "", "rPr": ""}
 _TEXT_FORMS = {False: ("t", "instrText"), True: ("delText", "delInstrText")}
-
-
-def _field_character(kind):
-    return f'<w:r><w:fldChar w:fldCharType="{kind}"/></w:r>'
 
 
 def blocks(notation):
@@ -36,17 +31,16 @@ def blocks(notation):
             content += token[1:-1]
         elif token[0] == "[":
             wrapper = _WRAPPERS[token[1]]
-            content += f'<w:{wrapper} w:id="901" w:author="Earlier">'
+            content += f"<w:{wrapper} {word.TRACKED}>"
         elif token == "]":
             content, wrapper = f"{content}</w:{wrapper}>", None
         elif token[-1] == "¶":
-            mark = f"<w:pPr><w:rPr><w:{_WRAPPERS[token[0]]}/></w:rPr></w:pPr>" if token[:-1] else ""
-            done.append(f"<w:p>{mark}{content}</w:p>")
+            done.append(word.paragraph(content, properties=token[:-1] and word.tracked_mark(_WRAPPERS[token[0]])))
             content = ""
         elif token[0] == "{":
-            content += f"{_field_character('begin')}<w:r><w:{code}>{token[1:]}</w:{code}></w:r>"
+            content += f"{word.field_character('begin')}<w:r><w:{code}>{token[1:]}</w:{code}></w:r>"
         elif token in "|}":
-            content += _field_character("separate" if token == "|" else "end")
+            content += word.field_character("separate" if token == "|" else "end")
         else:
             content += _MARKERS.get(token) or f'<w:r><w:{text} xml:space="preserve">{token}</w:{text}></w:r>'
     return "".join(done) + content
@@ -54,8 +48,7 @@ def blocks(notation):
 
 def story(notation):
     """The story of a document with that body."""
-    xml = tree(f"<w:document><w:body>{blocks(notation)}</w:body></w:document>")
-    return NativeStory(xml, xml.root)
+    return word.story(blocks(notation))
 
 
 def parsed(story):
