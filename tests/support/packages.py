@@ -67,9 +67,10 @@ def document_entries(body="", *, extra=None, types=(), related=(), **parts):
     return {name: content for name, content in entries.items() if content is not None}
 
 
-def zipped(entries, method=zipfile.ZIP_DEFLATED, comment=b""):
+def zipped(entries, method=zipfile.ZIP_DEFLATED, comment=b"", prefix=b""):
     """An archive of `entries`, which maps a name or a ZipInfo to text or bytes."""
     buffer = io.BytesIO()
+    buffer.write(prefix)
     with zipfile.ZipFile(buffer, "w") as archive:
         archive.comment = comment
         for name, content in entries.items():
