@@ -421,6 +421,144 @@ def revisions_format(story: NativeStory, target: int, properties: bytes, author:
 
 # Styles, numbering, properties and settings
 
+@final
+class Style:
+    """One style of the styles part. It keeps no copy: every attribute reads the markup again."""
+
+    @property
+    def xml(self) -> Xml:
+        """The styles part."""
+    @property
+    def node_id(self) -> int:
+        """The w:style element."""
+    @property
+    def id(self) -> str | None:
+        """The id by which content refers to the style."""
+    @property
+    def kind(self) -> str:
+        """The style's w:type, which is "paragraph" when it has none."""
+    @property
+    def name(self) -> str | None:
+        """The display name."""
+    def apply(self, xml: Xml, id: int) -> None:
+        """Give this style to a w:p, w:r or w:tbl, as its kind requires, in any part of its package."""
+
+def style_add(
+    package: Package,
+    style_id: str,
+    display_name: str | None,
+    kind: str,
+    based_on: str | None,
+    paragraph: Sequence[_Bytes],
+    run: Sequence[_Bytes],
+) -> Style:
+    """Add a custom "paragraph", "character" or "table" style, and the styles part if there is none.
+
+    The display name defaults to the id. A base must exist and be of the same kind. Each item of `paragraph` and `run`
+    is an XML document, which goes unchecked and in the order given into the style's w:pPr or w:rPr.
+    """
+
+def style_get(package: Package, style_id: str) -> Style:
+    """The style with that id, or KeyError."""
+
+def style_find(package: Package, display_name: str, kind: str | None = None) -> Style | None:
+    """The style with that display name, and of that kind if one is given. Several matches are a ValueError."""
+
+def style_items(package: Package) -> list[Style]:
+    """Every style, in document order."""
+
+@final
+class Level:
+    """One level of a list: a plain value, which `numbering_add` checks. Distances are in twentieths of a point."""
+
+    format: str
+    """A value of w:numFmt; "decimal" by default."""
+    text: str | None
+    """The label, where "%1" stands for the number of the first level. None for a bullet, or the number and a stop."""
+    start: int
+    indent: int | None
+    """None for 720 to each level."""
+    hanging: int
+    restart: int | None
+    """The level, counted from 1, after which this one starts again; 0 for never."""
+    def __new__(
+        cls,
+        format: str = ...,
+        text: str | None = None,
+        start: int = 1,
+        indent: int | None = None,
+        hanging: int = 360,
+        restart: int | None = None,
+    ) -> Level: ...
+
+@final
+class NumberingInstance:
+    """One list of the numbering part. It keeps no copy: every attribute reads the markup again."""
+
+    @property
+    def xml(self) -> Xml:
+        """The numbering part."""
+    @property
+    def node_id(self) -> int:
+        """The w:num element."""
+    @property
+    def id(self) -> int:
+        """The id by which paragraphs refer to the list."""
+    @property
+    def definition(self) -> int:
+        """The w:abstractNum element that describes its levels."""
+    def apply(self, xml: Xml, id: int, level: int = 0) -> None:
+        """Make a paragraph in any part of the package an item of this list, at a level that the list defines."""
+    def restart(self, start: int = 1, level: int = 0) -> NumberingInstance:
+        """Add a copy of this list in which `level` counts from `start`."""
+
+def numbering_add(package: Package, levels: Sequence[Level]) -> NumberingInstance:
+    """Add a definition of one to nine levels, a list that uses it, and the numbering part if there is none."""
+
+def numbering_get(package: Package, ident: int) -> NumberingInstance:
+    """The list with that id, or KeyError."""
+
+def numbering_items(package: Package) -> list[NumberingInstance]:
+    """Every list, in document order."""
+
+@final
+class NativeProperties:
+    """The core properties of a package, as plain text that is checked against no type.
+
+    Their names are title, subject, creator, language, identifier, description, created, modified, version, keywords,
+    category, revision, contentType, lastPrinted, contentStatus and lastModifiedBy. Any other is a KeyError.
+    """
+
+    def __new__(cls, package: Package) -> NativeProperties: ...
+    def get(self, name: str) -> str:
+        """The value, or KeyError when the property is not set."""
+    def set(self, name: str, value: str) -> None:
+        """Write a value, and create the core-properties part if there is none."""
+    def remove(self, name: str) -> None:
+        """Delete a property, or raise KeyError when it is not set."""
+    def keys(self) -> list[str]:
+        """The properties that are set, in document order."""
+
+@final
+class NativeSettings:
+    """The settings that hold nothing but a w:val, by the local names of their elements, such as "trackRevisions".
+
+    An unknown name is a KeyError. A setting of any other shape is a NotImplementedError: edit it through `root`.
+    """
+
+    def __new__(cls, package: Package) -> NativeSettings: ...
+    @property
+    def root(self) -> Xml:
+        """The settings part. Reading this creates it if there is none."""
+    def get(self, name: str) -> bool | str:
+        """A bool for an on/off setting, else the text as stored. KeyError when the setting is not set."""
+    def set(self, name: str, value: bool | str) -> None:
+        """Write a value that the schema allows, and create the settings part if there is none."""
+    def remove(self, name: str) -> None:
+        """Delete a setting, or raise KeyError when it is not set."""
+    def keys(self) -> list[str]:
+        """Those of these settings that are set, in document order."""
+
 # Import
 
 # Comments and footnotes

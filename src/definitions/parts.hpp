@@ -8,14 +8,15 @@
 #include "text/word.hpp"
 #include "xml/xml.hpp"
 
-/// The trees of the parts that hang off the main document, by their type in the part catalogue. These
-/// functions take the package's mutex, so the caller holds no lock.
+/// The trees of the parts that hang off the main document, by their type in the part catalogue. A
+/// function that is given a `Package` takes its mutex, so the caller holds no lock.
 namespace tavix::definitions {
 
 inline constexpr std::string_view styles_part = "StyleDefinitionsPart";
 inline constexpr std::string_view numbering_part = "NumberingDefinitionsPart";
 
 /// None when the package has no such part.
+std::optional<Xml> part_xml(PackageData& data, std::string_view part_type);
 std::optional<Xml> part_xml(const Package& package, std::string_view part_type);
 
 /// Creates the part when the package has none.

@@ -9,6 +9,19 @@
 #include "schema/validators.hpp"
 
 namespace tavix::schema {
+namespace {
+
+const Type* setting_type(std::string_view name) {
+  const Type* settings = global_type({ns::w, "settings"});
+  expect(settings != nullptr, "the model types w:settings");
+  return settings->child({ns::w, name});
+}
+
+bool is_flat(const Type& setting) {
+  return setting.is_leaf && setting.attributes.size() == 1 && setting.attributes.front().qname == "w:val";
+}
+
+}  // namespace
 
 const Attribute& typed_descriptor(std::string_view type_id, std::string_view property) {
   if (const TypeEntry* entry = find_type(type_id)) {
@@ -19,12 +32,15 @@ const Attribute& typed_descriptor(std::string_view type_id, std::string_view pro
   throw Error::invalid("unknown typed attribute");
 }
 
+bool is_flat_setting(std::string_view name) {
+  const Type* setting = setting_type(name);
+  return setting != nullptr && is_flat(*setting);
+}
+
 const Attribute& setting_attribute(std::string_view name) {
-  const Type* settings = global_type({ns::w, "settings"});
-  expect(settings != nullptr, "the model types w:settings");
-  const Type* setting = settings->child({ns::w, name});
+  const Type* setting = setting_type(name);
   if (setting == nullptr) throw Error::missing("Unknown setting {}", name);
-  if (!setting->is_leaf || setting->attributes.size() != 1 || setting->attributes.front().qname != "w:val") {
+  if (!is_flat(*setting)) {
     throw Error::unsupported("{} is not a flat value setting; use settings.root", name);
   }
   return setting->attributes.front();

@@ -15,6 +15,9 @@ const Attribute& typed_descriptor(std::string_view type_id, std::string_view pro
 /// there is no such child, and `Unsupported` if it holds anything but one `w:val`.
 const Attribute& setting_attribute(std::string_view name);
 
+/// Whether `setting_attribute` accepts that name.
+bool is_flat_setting(std::string_view name);
+
 /// What to do about constraints that cannot be checked: getters ignore them, setters refuse.
 enum class Unchecked : std::uint8_t { ignore, refuse };
 

@@ -1,0 +1,169 @@
+#include "definitions/styles.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "definitions/markup.hpp"
+#include "definitions/parts.hpp"
+#include "text/word.hpp"
+#include "xml/parser.hpp"
+
+namespace tavix::definitions {
+namespace {
+
+/// What a style of one kind applies to, and the path from there to the element that names the style.
+struct StyleTarget {
+  std::string_view kind;
+  std::string_view element;
+  std::string_view properties;
+  std::string_view reference;
+};
+
+constexpr auto style_targets = std::to_array<StyleTarget>({
+    {"paragraph", "p", "pPr", "pStyle"},
+    {"character", "r", "rPr", "rStyle"},
+    {"table", "tbl", "tblPr", "tblStyle"},
+});
+
+const StyleTarget& style_target(std::string_view kind) {
+  const auto* const found = std::ranges::find(style_targets, kind, &StyleTarget::kind);
+  if (found == style_targets.end()) throw Error::invalid("Style kind must be paragraph, character or table");
+  return *found;
+}
+
+std::string_view kind_of(const Document& doc, NodeId style) {
+  return doc.attribute(style, ns::w, "type").value_or("paragraph");
+}
+
+std::optional<std::string_view> name_of(const Document& doc, NodeId style) {
+  const std::optional<NodeId> name = text::unique_child(doc, style, "name");
+  return name ? word_attribute(doc, *name, "val") : std::nullopt;
+}
+
+bool is_style_with_id(const Document& doc, NodeId id, std::string_view style_id) {
+  return doc.is(id, ns::w, "style") && word_attribute(doc, id, "styleId") == style_id;
+}
+
+/// The one child of the root that `matches`. `criterion` names what several of them would have in common.
+template <class Predicate>
+std::optional<NodeId> only_style(const Document& doc, std::string_view criterion, Predicate matches) {
+  std::optional<NodeId> found;
+  for (const NodeId id : doc.children(doc.root())) {
+    if (!matches(id)) continue;
+    if (found) throw Error::invalid("Multiple style {}", criterion);
+    found = id;
+  }
+  return found;
+}
+
+std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_id) {
+  return only_style(doc, "IDs", [&](NodeId id) { return is_style_with_id(doc, id, style_id); });
+}
+
+/// The style that `search(const Document&)` finds in the styles part, if there is such a part.
+template <class Search>
+std::optional<Style> search_styles(const Package& package, Search search) {
+  const std::optional<Xml> part = part_xml(package, styles_part);
+  const std::optional<NodeId> found = part ? search(*part->read()) : std::nullopt;
+  if (!found) return std::nullopt;
+  return Style{package, *part, *found};
+}
+
+void check_id_is_free(const Document& doc, std::string_view style_id) {
+  const auto clashes = [&](NodeId id) { return is_style_with_id(doc, id, style_id); };
+  if (std::ranges::any_of(doc.children(doc.root()), clashes)) throw Error::invalid("Style ID already exists");
+}
+
+void append_properties(Document& style, std::string_view name, const std::vector<Bytes>& fragments) {
+  if (fragments.empty()) return;
+  const NodeId properties = append(style, style.root(), name);
+  for (const Bytes& fragment : fragments) {
+    const Document property = xml::parse(fragment.view());
+    style.import(property, property.root(), properties);
+  }
+}
+
+Document custom_style(std::string_view style_id, std::string_view name, std::string_view kind,
+                      std::optional<std::string_view> based_on) {
+  Document style = Document::from_element(text::word_element("style"));
+  const NodeId root = style.root();
+  set_word_attribute(style, root, "type", kind);
+  set_word_attribute(style, root, "styleId", style_id);
+  set_word_attribute(style, root, "customStyle", "1");
+  append_value(style, root, "name", name);
+  if (based_on) append_value(style, root, "basedOn", *based_on);
+  return style;
+}
+
+}  // namespace
+
+std::optional<std::string> Style::id() const { return xml.attribute(node_id, ns::w, "styleId"); }
+
+std::string Style::kind() const { return std::string(kind_of(*xml.read(), node_id)); }
+
+std::optional<std::string> Style::name() const {
+  return std::optional<std::string>(name_of(*xml.read(), node_id));
+}
+
+void Style::apply(const Xml& tree, NodeId target) const {
+  package.owner(tree);
+  const std::string style_id = id().value_or("");
+  if (style_id.empty()) throw Error::invalid("Style has no styleId");
+  const StyleTarget& required = style_target(kind());
+
+  tree.edit([&](Document& doc) {
+    if (!doc.is(target, ns::w, required.element)) {
+      throw Error::invalid("{} style requires a w:{}", required.kind, required.element);
+    }
+    set_value(doc, ensure(doc, target, required.properties), required.reference, style_id);
+  });
+}
+
+Style style_add(const Package& package, std::string_view style_id,
+                std::optional<std::string_view> display_name, std::string_view kind,
+                std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
+                const std::vector<Bytes>& run) {
+  if (style_id.empty()) throw Error::invalid("style_id requires a nonempty string");
+  const StyleTarget& target = style_target(kind);
+  const std::optional<Xml> existing = part_xml(package, styles_part);
+  if (existing) check_id_is_free(*existing->read(), style_id);
+  if (based_on && style_get(package, *based_on).kind() != kind) {
+    throw Error::invalid("Base style must have the same kind");
+  }
+  if (target.element == "r" && !paragraph.empty()) {
+    throw Error::invalid("Character styles cannot have paragraph properties");
+  }
+
+  Document style = custom_style(style_id, display_name.value_or(style_id), kind, based_on);
+  append_properties(style, "pPr", paragraph);
+  append_properties(style, "rPr", run);
+
+  const Xml part = existing ? *existing : ensure_part_xml(package, styles_part);
+  return {package, part, part.edit([&](Document& doc) { return insert_copy(doc, doc.root(), style); })};
+}
+
+std::optional<Style> style_with_id(const Package& package, std::string_view style_id) {
+  return search_styles(package, [&](const Document& doc) { return style_lookup(doc, style_id); });
+}
+
+Style style_get(const Package& package, std::string_view style_id) {
+  std::optional<Style> style = style_with_id(package, style_id);
+  if (!style) throw Error::missing("{}", style_id);
+  return *std::move(style);
+}
+
+std::optional<Style> style_find(const Package& package, std::string_view display_name,
+                                std::optional<std::string_view> kind) {
+  return search_styles(package, [&](const Document& doc) {
+    return only_style(doc, "names", [&](NodeId id) {
+      return doc.is(id, ns::w, "style") && name_of(doc, id) == display_name &&
+             (!kind || kind_of(doc, id) == *kind);
+    });
+  });
+}
+
+std::vector<Style> style_items(const Package& package) {
+  return handles_in<Style>(package, styles_part, "style");
+}
+
+}  // namespace tavix::definitions
