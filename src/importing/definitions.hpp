@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "importing/identifiers.hpp"
+#include "importing/staging.hpp"
+#include "package/package_data.hpp"
+#include "platform/containers.hpp"
+#include "xml/xml.hpp"
+
+namespace tavix::importing {
+
+/// A definition that has been carried over.
+struct Carried {
+  std::string id;              ///< Its id in the destination.
+  std::optional<Staged> copy;  ///< The copy, if it was made just now. What it refers to is not yet carried over.
+};
+
+/// Carries styles and numbering definitions from the source into a `Staging`: each at most once, under an id
+/// that is free in the destination, whose own definitions are never reused. A definition that is missing or
+/// ambiguous is `Invalid`.
+class Definitions {
+ public:
+  Definitions(PackageData& source, Staging& staging, Identifiers& identifiers) noexcept
+      : source_(source), staging_(staging), identifiers_(identifiers) {}
+
+  Carried style(std::string_view id);
+
+  /// The id 0 stands for no numbering, and stays as it is.
+  Carried num(std::int64_t id);
+
+  Carried abstract_num(std::int64_t id);
+
+ private:
+  struct SourcePart {
+    std::string uri;
+    Xml xml;
+  };
+
+  /// What is known of one id in the source.
+  struct Entry {
+    NodeId node;
+    bool is_ambiguous = false;
+    std::optional<std::string> new_id;
+  };
+
+  /// The definitions that one kind of element in the numbering part holds.
+  struct NumberingIndex {
+    std::string_view element;
+    std::string_view attribute;
+    std::unordered_map<std::int64_t, Entry> entries;
+  };
+
+  const SourcePart& source_part(Kind kind);
+  Staged copy(Kind kind, NodeId id);
+  Entry& style_entry(std::string_view id);
+  Entry& numbering_entry(NumberingIndex& index, std::int64_t id);
+  Carried numbering(NumberingIndex& index, IdSpace& ids, std::int64_t id);
+  void rename_style(const Staged& style);
+
+  PackageData& source_;
+  Staging& staging_;
+  Identifiers& identifiers_;
+
+  // All of these are filled when they are first needed.
+  PerKind<std::optional<SourcePart>> parts_;
+  StringMap<Entry> styles_;
+  NumberingIndex nums_{"num", "numId", {}};
+  NumberingIndex abstract_nums_{"abstractNum", "abstractNumId", {}};
+};
+
+/// The catalogue type of the part that holds the styles or the numbering.
+std::string_view part_type_of(Kind kind);
+
+}  // namespace tavix::importing

@@ -1,0 +1,68 @@
+#include "importing/request.hpp"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "platform/containers.hpp"
+#include "text/checks.hpp"
+#include "text/word.hpp"
+
+namespace tavix::importing {
+namespace {
+
+void check_block(const Document& doc, NodeId id) {
+  if (!is_one_of(text::name(doc, id), {"p", "tbl"})) throw Error::invalid("Import accepts paragraph/table blocks");
+  text::context(doc, id);
+}
+
+void check_not_nested(const Document& doc, NodeId id, const std::unordered_set<NodeId>& selected) {
+  for (const NodeId ancestor : doc.ancestors(id)) {
+    if (selected.contains(ancestor)) throw Error::invalid("Import selection contains nested blocks");
+  }
+}
+
+std::size_t default_position(const Document& doc, NodeId parent) {
+  const std::optional<NodeId> section = text::child(doc, parent, "sectPr");
+  return section ? doc.position(*section).index : doc.children(parent).size();
+}
+
+bool any_element(const Document& doc, std::span<const NodeId> ids) {
+  return std::ranges::any_of(ids, [&](NodeId id) { return doc.find_element(id) != nullptr; });
+}
+
+}  // namespace
+
+std::vector<std::string_view> check_selection(const PackageData& source, std::span<const Block> blocks) {
+  std::vector<std::string_view> parts;
+  std::map<std::string_view, std::unordered_set<NodeId>> selected;
+  for (const Block& block : blocks) {
+    parts.emplace_back(source.owner(block.xml));
+    check_block(*block.xml.read(), block.id);
+    if (!selected[parts.back()].insert(block.id).second) {
+      throw Error::invalid("Import selection contains duplicate blocks");
+    }
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    check_not_nested(*blocks[i].xml.read(), blocks[i].id, selected[parts[i]]);
+  }
+  return parts;
+}
+
+std::size_t Placement::position_in(const Document& doc) const {
+  const std::string_view container = text::name(doc, parent);
+  if (!is_one_of(container, {"body", "hdr", "ftr", "tc"})) {
+    throw Error::invalid("Import destination must be a body, header, footer or table cell");
+  }
+  text::context(doc, parent);
+
+  const std::span<const NodeId> children = doc.children(parent);
+  const std::size_t position = index ? *index : default_position(doc, parent);
+  if (position > children.size()) throw Error::invalid("Invalid import index");
+  if (container == "tc" && !ends_in_paragraph && !any_element(doc, children.subspan(position))) {
+    throw Error::invalid("A table cell must end in a paragraph; insert before its final paragraph");
+  }
+  return position;
+}
+
+}  // namespace tavix::importing
