@@ -9,6 +9,7 @@ gone) or OSError.
 """
 
 from builtins import bytes as _Bytes  # Inside a class with a method `bytes`, the name is taken.
+from collections.abc import Sequence
 from typing import final
 
 __version__: str
@@ -560,6 +561,22 @@ class NativeSettings:
         """Those of these settings that are set, in document order."""
 
 # Import
+
+def import_content(
+    source: Package,
+    elements: Sequence[tuple[Xml, int]],
+    destination: Package,
+    parent: Xml,
+    parent_id: int,
+    index: int | None = None,
+) -> list[int]:
+    """Copy paragraphs and tables into a body, header, footer or cell of another package, and return the copies.
+
+    They go to `index`, else before the container's section properties, else to its end. Their styles, numbering,
+    images, hyperlinks and bookmarks come along, under new ids and names wherever those would clash; the destination's
+    own definitions are never reused. Content that depends on anything else, such as a comment, a note, a field, a
+    content control or a tracked change, is refused before the destination changes.
+    """
 
 # Comments and footnotes
 

@@ -8,7 +8,6 @@
 
 #include "images/drawing.hpp"
 #include "images/drawing_ids.hpp"
-#include "package_schema/catalogue.hpp"
 
 namespace tavix::images {
 namespace {
@@ -35,8 +34,7 @@ std::string store(PackageData& data, std::string_view source, std::string_view c
   const std::string stem = fmt::format("{}/media/image", package::folder_of(data.main()));
   const std::string uri = data.free_name(stem, extension_of(content_type));
   data.add_part(uri, content_type, image);
-  const std::string_view type = package_schema::part_type("ImagePart").relationship_type.value();
-  return data.add_relationship(source, type, uri, TargetMode::internal);
+  return data.add_relationship(source, package::image_type, uri, TargetMode::internal);
 }
 
 }  // namespace

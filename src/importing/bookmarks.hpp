@@ -18,15 +18,16 @@ class Bookmarks {
  public:
   explicit Bookmarks(Identifiers& identifiers) noexcept : identifiers_(identifiers) {}
 
-  /// Give a `w:bookmarkStart` or `w:bookmarkEnd` an id, and the start a name, that are free in the destination.
+  /// Give a `w:bookmarkStart` or `w:bookmarkEnd` an id, and the start a name, that are free in the
+  /// destination.
   void carry_start(const Staged& marker);
   void carry_end(const Staged& marker);
 
   /// Remembers a `w:hyperlink` if it leads to a bookmark of its own document.
   void note_hyperlink(const Staged& hyperlink);
 
-  /// Points those hyperlinks at the new names. Throws unless each bookmark is whole and has a name of its own,
-  /// and each hyperlink leads to one of them.
+  /// Points those hyperlinks at the new names. Throws unless each bookmark is whole and has a name of its
+  /// own, and each hyperlink leads to one of them.
   void resolve() const;
 
  private:
@@ -41,7 +42,8 @@ class Bookmarks {
   Bookmark& renumber(const Staged& marker);
 
   Identifiers& identifiers_;
-  std::map<std::pair<std::int64_t, std::string_view>, Bookmark> bookmarks_;  ///< By id and part in the source.
+  std::map<std::pair<std::int64_t, std::string_view>, Bookmark>
+      bookmarks_;  ///< By id and part in the source.
   std::vector<Staged> hyperlinks_;
 };
 

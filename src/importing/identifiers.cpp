@@ -48,7 +48,8 @@ void take_from_numbering(Identifiers& used, const Document& doc) {
   }
 }
 
-/// Pictures that were handed out have the ids below the package's counter, whether or not a story shows them yet.
+/// Pictures that were handed out have the ids below the package's counter, whether or not a story shows them
+/// yet.
 std::int64_t first_drawing_id(const PackageData& destination) {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(destination.next_drawing_id));
 }

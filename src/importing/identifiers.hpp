@@ -48,7 +48,8 @@ class IdSpace {
 class NameSet {
  public:
   /// A name that `fresh` makes up has at most `max_length` code points.
-  explicit NameSet(std::size_t max_length = std::numeric_limits<std::size_t>::max()) : max_length_(max_length) {}
+  explicit NameSet(std::size_t max_length = std::numeric_limits<std::size_t>::max())
+      : max_length_(max_length) {}
 
   /// Marks a name, if there is one, as in use.
   void take(std::optional<std::string_view> name);

@@ -13,8 +13,8 @@ namespace {
 
 /// Puts the staged definitions that are named `name` at their schema position under the root of `doc`.
 void insert_definitions(Document& doc, const Document& staged, std::string_view name) {
-  const std::vector<NodeId> named =
-      to_vector(staged.sequence() | std::views::filter([&](NodeId id) { return staged.is(id, ns::w, name); }));
+  const std::vector<NodeId> named = to_vector(
+      staged.sequence() | std::views::filter([&](NodeId id) { return staged.is(id, ns::w, name); }));
   doc.import_all_at(staged, named, doc.root(), schema::insertion_position(doc, doc.root(), ns::w, name));
 }
 
@@ -89,7 +89,7 @@ std::vector<NodeId> import_content(const Package& source, const std::vector<Bloc
   if (blocks.empty()) return {};
 
   return Package::lock_both(source, destination, [&](PackageData& from, PackageData& to) {
-    const std::string_view content_part = to.owner(parent);
+    const std::string_view content_part = part_of(to, parent);
     const std::vector<std::string_view> source_parts = check_selection(from, blocks);
     const Placement placement{parent_id, index, blocks.back().xml.read()->is(blocks.back().id, ns::w, "p")};
     placement.position_in(*parent.read());

@@ -41,7 +41,8 @@ std::string Links::carry_image(const std::string& media) {
 std::string Links::free_media_name(std::string_view media) {
   const std::string_view file = media.substr(media.rfind('/') + 1);
   const std::size_t dot = std::min(file.rfind('.'), file.size());
-  const std::string stem = fmt::format("{}/media/{}", package::folder_of(destination_.main()), file.substr(0, dot));
+  const std::string stem =
+      fmt::format("{}/media/{}", package::folder_of(destination_.main()), file.substr(0, dot));
   const std::string_view extension = file.substr(dot);
 
   std::size_t& number = media_numbers_[ascii::lowered(file)];

@@ -24,8 +24,8 @@ class Links {
   /// hyperlink.
   void follow(const Staged& holder, const xml::Attribute& attribute);
 
-  /// Adds the images to the destination, and the relationships to those of its parts that are to receive their
-  /// holders, all in the order first met. Gives the attributes the new ids.
+  /// Adds the images to the destination, and the relationships to those of its parts that are to receive
+  /// their holders, all in the order first met. Gives the attributes the new ids.
   void write(const PerKind<std::string>& parts);
 
  private:

@@ -11,14 +11,22 @@
 namespace tavix::importing {
 namespace {
 
-void check_block(const Document& doc, NodeId id) {
-  if (!is_one_of(text::name(doc, id), {"p", "tbl"})) throw Error::invalid("Import accepts paragraph/table blocks");
-  text::context(doc, id);
+/// What is known of the blocks in one part.
+struct Selected {
+  std::unordered_set<NodeId> blocks;
+  text::ProvenContexts proven;
+};
+
+void check_block(const Document& doc, NodeId id, Selected& selected) {
+  if (!is_one_of(text::name(doc, id), {"p", "tbl"}))
+    throw Error::invalid("Import accepts paragraph/table blocks");
+  text::context(doc, id, &selected.proven);
+  if (!selected.blocks.insert(id).second) throw Error::invalid("Import selection contains duplicate blocks");
 }
 
-void check_not_nested(const Document& doc, NodeId id, const std::unordered_set<NodeId>& selected) {
+void check_not_nested(const Document& doc, NodeId id, const Selected& selected) {
   for (const NodeId ancestor : doc.ancestors(id)) {
-    if (selected.contains(ancestor)) throw Error::invalid("Import selection contains nested blocks");
+    if (selected.blocks.contains(ancestor)) throw Error::invalid("Import selection contains nested blocks");
   }
 }
 
@@ -33,15 +41,17 @@ bool any_element(const Document& doc, std::span<const NodeId> ids) {
 
 }  // namespace
 
+std::string_view part_of(const PackageData& data, const Xml& tree) {
+  const xml::XmlRead live = tree.read();
+  return data.owner(tree);
+}
+
 std::vector<std::string_view> check_selection(const PackageData& source, std::span<const Block> blocks) {
   std::vector<std::string_view> parts;
-  std::map<std::string_view, std::unordered_set<NodeId>> selected;
+  std::map<std::string_view, Selected> selected;
   for (const Block& block : blocks) {
-    parts.emplace_back(source.owner(block.xml));
-    check_block(*block.xml.read(), block.id);
-    if (!selected[parts.back()].insert(block.id).second) {
-      throw Error::invalid("Import selection contains duplicate blocks");
-    }
+    parts.push_back(part_of(source, block.xml));
+    check_block(*block.xml.read(), block.id, selected[parts.back()]);
   }
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     check_not_nested(*blocks[i].xml.read(), blocks[i].id, selected[parts[i]]);

@@ -18,15 +18,19 @@ struct Block {
   NodeId id;
 };
 
-/// The name of each block's part, which lasts as long as `source`. Throws unless the blocks are paragraphs and
-/// tables of that package, in ordinary containers, and none repeats or holds another. Takes one read lock at a
-/// time.
+/// The name of the part whose tree this is, which lasts as long as the package. Throws `Stale` for a dead
+/// tree.
+std::string_view part_of(const PackageData& data, const Xml& tree);
+
+/// The `part_of` each block. Throws unless the blocks are paragraphs and
+/// tables of that package, in ordinary containers, and none repeats or holds another. Takes one read lock at
+/// a time.
 std::vector<std::string_view> check_selection(const PackageData& source, std::span<const Block> blocks);
 
 /// Where blocks are to go.
 struct Placement {
-  /// The child position: `index`, else before the section properties, else the end. Throws unless `parent` is a
-  /// container that can take the blocks there.
+  /// The child position: `index`, else before the section properties, else the end. Throws unless `parent` is
+  /// a container that can take the blocks there.
   std::size_t position_in(const Document& doc) const;
 
   NodeId parent;

@@ -10,9 +10,10 @@ namespace tavix::importing {
 namespace {
 
 bool is_refused(std::string_view word_name) {
-  return is_one_of(word_name, {"sdt", "sectPr", "object", "fldChar", "fldSimple", "instrText", "permStart", "permEnd",
-                               "altChunk", "dataBinding", "annotationRef", "lvlPicBulletId", "commentRangeStart",
-                               "commentRangeEnd", "commentReference", "footnoteReference", "endnoteReference"});
+  return is_one_of(word_name,
+                   {"sdt", "sectPr", "object", "fldChar", "fldSimple", "instrText", "permStart", "permEnd",
+                    "altChunk", "dataBinding", "annotationRef", "lvlPicBulletId", "commentRangeStart",
+                    "commentRangeEnd", "commentReference", "footnoteReference", "endnoteReference"});
 }
 
 bool is_style_reference(std::string_view word_name) {

@@ -46,8 +46,9 @@ struct Staged {
   std::string_view source_part;  ///< Relationship ids and bookmark ids mean something only within this part.
 };
 
-/// Where copies are rewritten until they fit the destination, so that a refusal changes neither package. Those
-/// of one `Kind` stand side by side at the top level of one document, in the order in which they were made.
+/// Where copies are rewritten until they fit the destination, so that a refusal changes neither package.
+/// Those of one `Kind` stand side by side at the top level of one document, in the order in which they were
+/// made.
 class Staging {
  public:
   /// Copies an element, which takes along the `mc:Ignorable` of its ancestors. Throws `Unsupported` when they

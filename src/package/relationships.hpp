@@ -18,6 +18,10 @@ inline constexpr std::string_view office_document_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 inline constexpr std::string_view strict_office_document_type =
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+inline constexpr std::string_view image_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr std::string_view hyperlink_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
 constexpr bool is_office_document_type(std::string_view type) noexcept {
   return type == office_document_type || type == strict_office_document_type;

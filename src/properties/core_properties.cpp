@@ -22,7 +22,8 @@ struct CoreName {
   /// A document whose root is an empty element of this name.
   Document detached() const {
     const xml::Binding binding(prefix, uri());
-    return Document::from_element({xml::Name(binding, local), {}, xml::base_namespaces().with({&binding, 1})});
+    return Document::from_element(
+        {xml::Name(binding, local), {}, xml::base_namespaces().with({&binding, 1})});
   }
 
   std::string_view prefix;
@@ -57,7 +58,8 @@ const CoreName& core_property(std::string_view name) {
 }
 
 bool is_core_property(const xml::Name& name) {
-  return std::ranges::any_of(core_properties, [&](const CoreName& each) { return name.is(each.uri(), each.local); });
+  return std::ranges::any_of(core_properties,
+                             [&](const CoreName& each) { return name.is(each.uri(), each.local); });
 }
 
 std::optional<std::string> related_part(const PackageData& data) {

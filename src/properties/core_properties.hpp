@@ -11,8 +11,8 @@ namespace tavix::properties {
 /// The sixteen core properties of a package, such as "title" and "modified", as plain text that is checked
 /// against no type. Every call looks their part up afresh.
 ///
-/// A name that is none of the sixteen is `Missing`. A property that occurs twice, and a part that is ambiguous,
-/// external or of another structure, are `Invalid`.
+/// A name that is none of the sixteen is `Missing`. A property that occurs twice, and a part that is
+/// ambiguous, external or of another structure, are `Invalid`.
 struct Properties {
   /// Throws `Missing` when the property is not set.
   std::string get(std::string_view name) const;

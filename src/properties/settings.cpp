@@ -16,7 +16,9 @@ using schema::ValueKind;
 
 constexpr std::string_view settings_part = "DocumentSettingsPart";
 
-std::optional<Xml> settings_xml(const Package& package) { return definitions::part_xml(package, settings_part); }
+std::optional<Xml> settings_xml(const Package& package) {
+  return definitions::part_xml(package, settings_part);
+}
 
 bool is_flat(const xml::Name& name) { return name.in(ns::w) && schema::is_flat_setting(name.local()); }
 

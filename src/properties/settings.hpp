@@ -23,8 +23,8 @@ struct Settings {
   /// A truth value for an on/off setting, else the text as stored. Throws `Missing` when it is not set.
   SettingValue get(std::string_view name) const;
 
-  /// Takes text for any setting, and a truth value for an on/off setting. Creates the part when there is none,
-  /// unless the name or the value is refused.
+  /// Takes text for any setting, and a truth value for an on/off setting. Creates the part when there is
+  /// none, unless the name or the value is refused.
   void set(std::string_view name, const SettingValue& value) const;
 
   /// Throws `Missing` when the setting is not set.

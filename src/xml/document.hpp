@@ -210,7 +210,7 @@ class Document {
   void declare_namespace(NodeId id, std::string_view prefix, std::string_view uri);
 
   /// A nonempty prefix for `uri` at an element. When there is none in scope, declares `preferred` (or "ns"),
-  /// numbered until it is free, on the root.
+  /// numbered until it is free, on the top-level element that holds it.
   std::string ensure_namespace(NodeId id, std::string_view uri, std::string_view preferred);
 
   /// Gives each element of a subtree those bindings of its parent whose prefixes it lacks.

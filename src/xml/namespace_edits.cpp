@@ -36,7 +36,9 @@ std::string Document::ensure_namespace(NodeId id, std::string_view uri, std::str
   std::string prefix(stem);
   for (std::size_t number = 1; scope.find(prefix) != nullptr; ++number)
     prefix = fmt::format("{}{}", stem, number);
-  declare_namespace(root_, prefix, uri);
+  NodeId top = id;
+  for (const NodeId ancestor : ancestors(id)) top = ancestor;
+  declare_namespace(top, prefix, uri);
   return prefix;
 }
 

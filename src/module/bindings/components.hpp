@@ -20,5 +20,8 @@ Exports text_exports();
 Exports analysis_exports();
 Exports revisions_exports();
 Exports compare_exports();
+Exports definitions_exports();
+Exports properties_exports();
+Exports importing_exports();
 
 }  // namespace tavix::py

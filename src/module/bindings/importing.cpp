@@ -9,7 +9,8 @@ struct Convert<importing::Block> {
   static importing::Block from(Argument argument) {
     if (!PyTuple_Check(argument.object)) argument.refuse("a tuple (Xml, int)");
     if (const Py_ssize_t size = PyTuple_GET_SIZE(argument.object); size != 2) {
-      raise(PyExc_ValueError, fmt::format("argument '{}': expected a tuple of 2 items, not {}", argument.name, size));
+      raise(PyExc_ValueError,
+            fmt::format("argument '{}': expected a tuple of 2 items, not {}", argument.name, size));
     }
     return {Convert<Xml>::from(argument.part(PyTuple_GET_ITEM(argument.object, 0))),
             Convert<NodeId>::from(argument.part(PyTuple_GET_ITEM(argument.object, 1)))};
