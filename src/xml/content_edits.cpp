@@ -34,7 +34,8 @@ void Document::set_element_text(NodeId id, std::string_view text) {
   } else if (pieces.empty()) {
     add(id, Text{std::string(text)});
   } else {
-    at(pieces.front()).kind_ = Text{std::string(text)};
+    // Assigning a short text would keep the buffer of a long one, in every piece that is split off it.
+    at(pieces.front()).kind_.emplace<Text>(Text{std::string(text)});
     remove_all(pieces.subspan(1));
   }
 }
