@@ -35,25 +35,4 @@ std::optional<std::size_t> row_start(const Document& doc, NodeId story, View vie
 /// The window of a range: those rows that overlap it or touch it at either end. Reads no further than that.
 std::vector<Row> window(const Document& doc, NodeId story, View view, std::size_t start, std::size_t end);
 
-/// Gives windows of the current view in time that does not depend on how far into the story they lie, for a
-/// caller that makes many edits from the back of the story to the front.
-class RowIndex {
- public:
-  RowIndex(const Document& doc, NodeId story);
-
-  /// `text::window` in the tree as it is now. Requires that the edits made since the index was built have
-  /// neither changed the text before `start` nor added or removed a block before the row that holds it.
-  std::vector<Row> window(const Document& doc, std::size_t start, std::size_t end) const;
-
- private:
-  /// A row is remembered by its place, since splitting its paragraph gives the front half a new id.
-  struct Entry {
-    std::size_t start;
-    xml::Position place;
-  };
-
-  NodeId story_;
-  std::vector<Entry> entries_;
-};
-
 }  // namespace tavix::text
