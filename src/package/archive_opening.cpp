@@ -28,7 +28,7 @@ zip::Reader open_reader(ByteView archive) {
   }
   const zip::EndRecord end = zip::EndRecord::find(archive);
   if (end.entry_count > max_entries) throw Error::invalid("Archive exceeds the 10,000 entry limit");
-  return {Bytes(std::string(archive)), end};
+  return {Bytes::copy_of(archive), end};
 }
 
 void check_distinct_names(std::span<const zip::Entry> entries) {

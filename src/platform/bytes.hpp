@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@ class ByteView : public std::string_view {
 class Bytes {
  public:
   explicit Bytes(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  static Bytes copy_of(ByteView bytes);
 
   ByteView view() const noexcept { return *bytes_; }
   std::size_t size() const noexcept { return bytes_->size(); }
@@ -29,5 +31,12 @@ class Bytes {
 };
 
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;
+
+/// A hint for a fresh buffer that is about to be filled. Filling a large one costs less than the faults on
+/// its pages do, and huge pages need few. It does nothing for a small buffer, or where the system declines.
+void prefer_huge_pages(std::span<char> buffer) noexcept;
+
+/// An empty string with room for `size` bytes, and that hint.
+std::string buffer_for(std::size_t size);
 
 }  // namespace tavix

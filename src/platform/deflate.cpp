@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "module/error.hpp"
+#include "platform/bytes.hpp"
 
 namespace tavix::deflate {
 namespace {
@@ -73,7 +74,8 @@ std::optional<std::string> inflate_exactly(std::string_view stream, std::size_t 
   if (size / max_expansion > stream.size()) return std::nullopt;
   const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> engine(
       allocated(libdeflate_alloc_decompressor()), libdeflate_free_decompressor);
-  std::string content(size, '\0');
+  std::string content = buffer_for(size);
+  content.resize(size);
   const auto result = libdeflate_deflate_decompress(engine.get(), stream.data(), stream.size(),
                                                     content.data(), size, nullptr);
   if (result != LIBDEFLATE_SUCCESS) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.hpp"
 #include "platform/deflate.hpp"
 #include "platform/zip_format.hpp"
 
@@ -29,7 +30,7 @@ constexpr std::size_t overhead(std::string_view name) noexcept {
 /// ZIP64, and a name too long for its field, is a `Fault`.
 class Writer {
  public:
-  explicit Writer(std::size_t expected_size = 0) { out_.reserve(expected_size); }
+  explicit Writer(std::size_t expected_size = 0) : out_(buffer_for(expected_size)) {}
 
   /// Requires an ASCII name.
   void add(std::string_view name, std::string_view content, const Options& options = {});

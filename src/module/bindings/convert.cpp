@@ -74,7 +74,11 @@ ByteView Convert<ByteView>::from(Argument argument) {
 }
 
 Object Convert<ByteView>::to(ByteView bytes) {
-  return Object::steal(PyBytes_FromStringAndSize(bytes.data(), std::ssize(bytes)));
+  Object result = Object::steal(PyBytes_FromStringAndSize(nullptr, std::ssize(bytes)));
+  const std::span<char> buffer(PyBytes_AS_STRING(result.get()), bytes.size());
+  prefer_huge_pages(buffer);
+  bytes.copy(buffer.data(), buffer.size());
+  return result;
 }
 
 }  // namespace tavix::py

@@ -115,7 +115,7 @@ struct Convert<ByteView> {
 
 template <>
 struct Convert<Bytes> {
-  static Bytes from(Argument argument) { return Bytes(std::string(Convert<ByteView>::from(argument))); }
+  static Bytes from(Argument argument) { return Bytes::copy_of(Convert<ByteView>::from(argument)); }
   static Object to(const Bytes& bytes) { return to_python(bytes.view()); }
 };
 
