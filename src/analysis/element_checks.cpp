@@ -7,10 +7,13 @@
 #include <optional>
 #include <ranges>
 #include <utility>
+#include <vector>
 
+#include "platform/containers.hpp"
 #include "platform/json_writer.hpp"
 #include "platform/unicode.hpp"
 #include "schema/compatibility_rules.hpp"
+#include "schema/typing.hpp"
 #include "schema/validators.hpp"
 
 namespace tavix::analysis {
@@ -86,7 +89,7 @@ void ElementChecks::check_present(const TypedElement& subject, const xml::Name& 
 void ElementChecks::check_children(const TypedElement& subject) {
   const schema::Type& type = subject.type;
   if (type.particle) {
-    if (matcher_.matches(type, subject.children) != schema::ContentMatcher::Verdict::violates) return;
+    if (match_content(subject) != Verdict::violates) return;
     raise(subject, "child-particle", type.particle_json,
           to_json(std::views::transform(subject.children, type_id)));
   } else if (subject.children.empty()) {
@@ -96,6 +99,18 @@ void ElementChecks::check_children(const TypedElement& subject) {
   } else {
     report_.gaps.insert(fmt::format("missing-content-model:{}", type.id));
   }
+}
+
+/// A type does not list the children that it has from an unresolved base, such as the `w:sdtPr` of a `w:sdt`,
+/// although its content model names them. They are matched by their global types.
+ElementChecks::Verdict ElementChecks::match_content(const TypedElement& subject) {
+  if (!subject.type.unresolved_base) return matcher_.matches(subject.type, subject.children);
+  std::vector<schema::Child> children = to_vector(subject.children);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i].type != nullptr) continue;
+    children[i].type = schema::resolve(tree_.document().element(subject.child_ids[i]), nullptr);
+  }
+  return matcher_.matches(subject.type, children);
 }
 
 void ElementChecks::check_text_value(const TypedElement& subject) {

@@ -31,10 +31,13 @@ class ElementChecks {
   void check(const TypedElement& subject);
 
  private:
+  using Verdict = schema::ContentMatcher::Verdict;
+
   void check_version(const TypedElement& subject);
   void check_declared(const TypedElement& subject, const schema::Attribute& declaration);
   void check_present(const TypedElement& subject, const xml::Name& attribute);
   void check_children(const TypedElement& subject);
+  Verdict match_content(const TypedElement& subject);
   void check_text_value(const TypedElement& subject);
   void check_element_only(const TypedElement& subject);
   void raise(const TypedElement& subject, std::string rule_id, std::string_view expected, std::string actual);
