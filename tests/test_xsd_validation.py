@@ -51,6 +51,13 @@ def test_a_content_error_beside_an_omission_is_only_a_gap():
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 2), (NOT_EXPECTED, 8)]
 
 
+@pytest.mark.parametrize("body", ["<w:p><w:r/><w:pPr/></w:p>", "<w:p/><w:r/>"])
+def test_libxml2_does_not_give_up_on_a_misplaced_child(body):
+    """When it does, after seconds of backtracking, it cannot list what might have stood there."""
+    (issue,) = Analysis(document(body)).of("xsd")
+    assert clark("w:bookmarkStart") in issue["actual"].partition("Expected is one of")[2]
+
+
 def test_a_tree_without_a_root_declaration_is_not_validated():
     report = Analysis("<w:p odd=''><w14:docId/></w:p>")
     assert (report.of("xsd"), report.gaps("xsd:")) == ([], [f"xsd:no-root-declaration:{clark('w:p')}"])

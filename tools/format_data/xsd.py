@@ -3,6 +3,8 @@
 from pathlib import Path
 from xml.dom import minidom
 
+from . import loops
+
 XSD = "http://www.w3.org/2001/XMLSchema"
 WORDPROCESSING = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 SHARED_TYPES = "http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes"
@@ -20,6 +22,7 @@ def generate(files: dict[str, Path]) -> dict[str, str]:
     for schema in schemas.values():
         _follow_moved_types(schema.documentElement)
         _rewrite_imports(schema.documentElement, locations)
+    loops.simplify([schema.documentElement for schema in schemas.values()])
     return {name: schema.toxml() + "\n" for name, schema in schemas.items()}
 
 
