@@ -1,6 +1,5 @@
 """The analysis as a whole: its report, the checks against the model, and its arguments."""
 
-import itertools
 import json
 
 import pytest
@@ -135,8 +134,7 @@ def test_dead_trees_are_refused_before_an_unknown_target_and_no_lock_stays_held(
 
 
 @corpus.needs_corpus
-def test_every_part_of_the_corpus_can_be_analysed():
-    parts = sorted({data for path in corpus.archives() for data in corpus.xml_parts(path).values()})
-    for data, target in zip(parts, itertools.cycle(TARGETS)):
-        report = Analysis(Xml(data), target)
-        assert all(report.xml.is_element(issue["node"]) for issue in report.issues)
+def test_every_part_of_the_corpus_can_be_analysed_for_every_target():
+    for data in sorted({data for path in corpus.archives() for data in corpus.xml_parts(path).values()}):
+        xml = Xml(data)
+        assert all(xml.is_element(issue["node"]) for target in TARGETS for issue in Analysis(xml, target).issues)
