@@ -580,6 +580,104 @@ def import_content(
 
 # Comments and footnotes
 
+@final
+class NativeComments:
+    """The comments of a package's main document."""
+
+    def __new__(cls, package: Package) -> NativeComments:
+        """Reads nothing yet."""
+    def items(self) -> list[NativeComment]:
+        """Every comment, replies included, in the order of the comments part."""
+    def get(self, ident: int) -> NativeComment:
+        """The comment with that id, or a KeyError."""
+    def add(self, span: NativeRange, text: str, author: str, initials: str = "", date: str | None = None) -> NativeComment:
+        """Comment on a range within one paragraph of the main part. The range is stale afterwards.
+
+        "\\n" starts a paragraph. `date` is RFC 3339 text with an offset, written in UTC; None means now. The comments
+        part is created if need be, and the comment gets a record in each linkage part that the package has.
+        """
+
+@final
+class NativeComment:
+    """One comment. Linkage that is ambiguous or incomplete is a ValueError, which leaves the package unchanged."""
+
+    @property
+    def id(self) -> int:
+        """The number by which its anchors name it."""
+    @property
+    def author(self) -> str | None:
+        """Who wrote it."""
+    @property
+    def text(self) -> str:
+        """Its paragraphs, joined by "\\n"."""
+    @property
+    def range(self) -> NativeRange:
+        """The text it is about. NotImplementedError unless the main part has exactly one of each of its anchors."""
+    @property
+    def parent(self) -> NativeComment | None:
+        """The comment that it answers."""
+    @property
+    def replies(self) -> list[NativeComment]:
+        """The direct answers to it, in the order of the comments part."""
+    @property
+    def resolved(self) -> bool:
+        """Whether it is marked as done."""
+    def resolve(self, value: bool = True) -> None:
+        """Mark it as done, or as open again. The rest of its thread stays as it is."""
+    def reply(self, text: str, author: str, initials: str = "", date: str | None = None) -> NativeComment:
+        """Answer it, on the same text, which must end inside a paragraph. The arguments are those of `add`."""
+    def delete(self) -> int:
+        """Remove it and its replies at any depth, with their records and anchors, and return their number.
+
+        NotImplementedError when one of them is anchored outside the main part.
+        """
+    def delete_thread(self) -> int:
+        """`delete`, from the comment at the top of its thread."""
+
+@final
+class NativeFootnotes:
+    """The footnotes of a package. Every method, even one that reads, gives the part the separator notes it lacks."""
+
+    def __new__(cls, package: Package) -> NativeFootnotes:
+        """Reads nothing yet."""
+    def items(self) -> list[NativeFootnote]:
+        """The regular notes, in the order of the footnotes part."""
+    def get(self, ident: int) -> NativeFootnote:
+        """The first regular note with that number, or a KeyError."""
+    def create(self, blocks: Sequence[_Bytes]) -> NativeFootnote:
+        """A new note holding `blocks`, opened by an empty paragraph when the first block is not one.
+
+        Each block is the XML of a paragraph or table. The first paragraph gets the note's mark, and every paragraph
+        without a style gets "FootnoteText". The part and the two footnote styles are created if need be. Nothing
+        refers to the note yet: see `NativeFootnote.reference`.
+        """
+    def add(self, span: NativeRange, blocks: Sequence[_Bytes]) -> NativeFootnote:
+        """A new note whose reference mark follows `span`'s text, which lies in one paragraph of the main part."""
+
+@final
+class NativeFootnote:
+    """One regular footnote."""
+
+    @property
+    def xml(self) -> Xml:
+        """The tree of the footnotes part."""
+    @property
+    def element_id(self) -> int:
+        """Its `w:footnote` in that tree."""
+    @property
+    def id(self) -> int:
+        """The number by which references name it, which need not be the one that is printed."""
+    @property
+    def text(self) -> str:
+        """Its paragraphs, joined by "\\n", without leading white space."""
+    def reference(self) -> Xml:
+        """A detached run carrying this note's reference mark."""
+    def delete(self) -> int:
+        """Remove the note and every run referencing it; returns the number of references removed.
+
+        A run that holds other content loses only the reference.
+        """
+
 # Bookmarks, hyperlinks and fields
 
 # Tables

@@ -21,10 +21,8 @@ bool same_dependencies(const Package& original, const Package& revised, Keys& ke
   return old == revised.lock(read);
 }
 
-Xml main_tree(const Package& package) { return package.xml(package.main_part()); }
-
 void check_no_revisions(const Package& package) {
-  const xml::XmlRead doc = main_tree(package).read();
+  const xml::XmlRead doc = package.main_xml().read();
   if (text::holds_revision(*doc, doc->root())) {
     throw Error::unsupported("Resolve existing revisions before comparing documents");
   }
@@ -80,8 +78,8 @@ Package compare(const Package& original, const Package& revised, std::string_vie
   const Links new_links = revised.lock(hyperlinks);
 
   Package result = Package::from_bytes(original.to_bytes().view());
-  const Xml copy = main_tree(result);
-  const xml::XmlRead model = main_tree(revised).read();
+  const Xml copy = result.main_xml();
+  const xml::XmlRead model = revised.main_xml().read();
   copy.edit(
       [&](Document& doc) { track_differences({doc, old_links, *model, new_links, keys}, author, date); });
   return result;

@@ -49,6 +49,7 @@ class Package {
   std::string main_part() const;
   std::string resolve_part(std::string_view uri) const;
   Xml xml(std::string_view uri) const;
+  Xml main_xml() const { return xml(main_part()); }
   std::string owner(const Xml& tree) const;
   std::string relationship_target(std::string_view source, std::string_view target) const;
   void remove_relationship(std::string_view source, std::string_view id) const;

@@ -78,8 +78,13 @@ std::string_view slice(std::string_view text, std::size_t start, std::size_t end
 
 bool is_white_space(char32_t code) noexcept { return uc_is_property_white_space(code); }
 
-std::string_view trimmed(std::string_view text) noexcept {
+std::string_view trimmed_start(std::string_view text) noexcept {
   for (std::string_view rest = text; !rest.empty() && is_white_space(take_first(rest));) text = rest;
+  return text;
+}
+
+std::string_view trimmed(std::string_view text) noexcept {
+  text = trimmed_start(text);
   while (!text.empty()) {
     std::size_t start = text.size() - 1;
     while (is_continuation(text[start])) --start;

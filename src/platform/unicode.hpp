@@ -41,6 +41,9 @@ std::string_view slice(std::string_view text, std::size_t start, std::size_t end
 /// Unicode's White_Space property.
 bool is_white_space(char32_t code) noexcept;
 
+/// `text` without leading White_Space.
+std::string_view trimmed_start(std::string_view text) noexcept;
+
 /// `text` without leading and trailing White_Space.
 std::string_view trimmed(std::string_view text) noexcept;
 

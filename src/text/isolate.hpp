@@ -16,6 +16,11 @@ namespace tavix::text {
 std::size_t boundary(Document& doc, NodeId paragraph, std::size_t offset);
 
 struct Isolated {
+  /// The child position that follows the last of `nodes`; `start` when there are none.
+  std::size_t after_runs(const Document& doc) const {
+    return nodes.empty() ? start : doc.position(nodes.back()).index + 1;
+  }
+
   std::optional<NodeId> template_;
   /// The runs that hold the selected text or field code, in order. Markers between them are not listed.
   std::vector<NodeId> nodes;

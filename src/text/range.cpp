@@ -80,6 +80,12 @@ Selection Range::selection(const Document& doc, Leniency leniency) const {
   return preflight(doc, *row->paragraph, row->projection, start - row->start, end - row->start, leniency);
 }
 
+Selection Range::checked_selection(Leniency leniency) const {
+  const xml::XmlRead doc = story.xml.read();
+  check(*doc, doc.revision());
+  return selection(*doc, leniency);
+}
+
 Range Range::replace(std::string_view new_text) const {
   auto [plan, result] = plan_replacement(*this, new_text);
   if (new_text.empty() && start == end) return *this;

@@ -58,6 +58,18 @@ struct Range {
   /// Validates the range, which must lie in one paragraph, as the target of an edit. Does not `check`.
   Selection selection(const Document& doc, Leniency leniency = Leniency::strict) const;
 
+  /// `check` and `selection`, under one lock.
+  Selection checked_selection(Leniency leniency = Leniency::strict) const;
+
+  /// `Xml::edit` for a change that was planned from this range. Throws `Stale` if the tree has changed since.
+  template <class Change>
+  auto edit(Change&& change) const {
+    return story.xml.transact([&](xml::Transaction& transaction) {
+      check(transaction.document(), transaction.revision());
+      return change(transaction.document());
+    });
+  }
+
   /// Replaces the range, untracked, and returns the range of the new text. When the story is a paragraph and
   /// the text splits it, that range belongs to the story of the paragraph's container.
   Range replace(std::string_view new_text) const;

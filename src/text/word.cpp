@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/containers.hpp"
+#include "platform/integers.hpp"
 
 namespace tavix::text {
 namespace {
@@ -13,6 +14,10 @@ bool is_content(const Document& doc, NodeId id) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> word_id(const Document& doc, NodeId id) {
+  return parse_integer<std::int64_t>(doc.attribute(id, ns::w, "id").value_or(""));
+}
 
 std::optional<NodeId> child(const Document& doc, NodeId parent, std::string_view local) noexcept {
   if (const xml::Node* node = doc.find(parent)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -17,6 +18,9 @@ inline std::string_view name(const Document& doc, NodeId id) noexcept {
   const xml::Element* element = doc.find_element(id);
   return element != nullptr && element->name.in(ns::w) ? element->name.local() : std::string_view();
 }
+
+/// The `w:id` of an element. None when it is missing or no decimal integer.
+std::optional<std::int64_t> word_id(const Document& doc, NodeId id);
 
 /// The first Word child of that name. None for a dead parent.
 std::optional<NodeId> child(const Document& doc, NodeId parent, std::string_view local) noexcept;

@@ -21,6 +21,9 @@ inline constexpr std::string_view r = "http://schemas.openxmlformats.org/officeD
 
 inline constexpr std::string_view w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view w14 = "http://schemas.microsoft.com/office/word/2010/wordml";
+inline constexpr std::string_view w15 = "http://schemas.microsoft.com/office/word/2012/wordml";
+inline constexpr std::string_view w16cid = "http://schemas.microsoft.com/office/word/2016/wordml/cid";
+inline constexpr std::string_view w16cex = "http://schemas.microsoft.com/office/word/2018/wordml/cex";
 
 inline constexpr std::string_view a = "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::string_view pic = "http://schemas.openxmlformats.org/drawingml/2006/picture";

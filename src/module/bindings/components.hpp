@@ -23,5 +23,7 @@ Exports compare_exports();
 Exports definitions_exports();
 Exports properties_exports();
 Exports importing_exports();
+Exports comments_exports();
+Exports footnotes_exports();
 
 }  // namespace tavix::py

@@ -34,9 +34,9 @@ PyMethodDef function() {
   return detail::method_definition<signature, &detail::call_function<signature, callable, gil>, doc>(0);
 }
 
-template <Literal signature, auto callable, Gil gil = Gil::held>
+template <Literal signature, auto callable, Gil gil = Gil::held, Literal doc = "">
 PyMethodDef method() {
-  return detail::method_definition<signature, &detail::call_method<signature, callable, gil>>(0);
+  return detail::method_definition<signature, &detail::call_method<signature, callable, gil>, doc>(0);
 }
 
 template <Literal signature, auto callable>

@@ -1,0 +1,120 @@
+#include "comments/anchors.hpp"
+
+#include <algorithm>
+
+#include "definitions/markup.hpp"
+#include "platform/containers.hpp"
+#include "text/isolate.hpp"
+#include "text/word.hpp"
+
+namespace tavix::comments {
+namespace {
+
+constexpr std::string_view range_start = "commentRangeStart";
+constexpr std::string_view range_end = "commentRangeEnd";
+constexpr std::string_view reference = "commentReference";
+
+[[noreturn]] void refuse_anchors() {
+  throw Error::unsupported("Reply needs one complete anchor in the main story");
+}
+
+/// Whether `id` is in the flow of a paragraph, rather than between blocks, rows or cells or in an equation.
+bool stands_among_runs(const Document& doc, NodeId id) {
+  for (const NodeId ancestor : doc.ancestors(id)) {
+    const std::string_view local = text::name(doc, ancestor);
+    if (!is_one_of(local, {"hyperlink", "fldSimple", "smartTag", "customXml", "sdt", "sdtContent", "ins",
+                           "del", "moveFrom", "moveTo", "dir", "bdo"})) {
+      return local == "p";
+    }
+  }
+  return false;
+}
+
+/// Inserts the root of `fragment`, so that it takes on the bindings of its new place.
+void insert(Document& doc, NodeId parent, std::size_t index, const Document& fragment) {
+  doc.import_at(fragment, fragment.root(), parent, index);
+}
+
+Document range_marker(std::string_view local, std::int64_t id) {
+  Document marker = Document::from_element(text::word_element(local));
+  definitions::set_word_attribute(marker, marker.root(), "id", id);
+  return marker;
+}
+
+Document reference_run(std::int64_t id) {
+  Document run = Document::from_element(text::word_element("r"));
+  definitions::set_word_attribute(run, definitions::append(run, run.root(), reference), "id", id);
+  return run;
+}
+
+void insert_ending(Document& doc, NodeId parent, std::size_t index, std::int64_t id) {
+  insert(doc, parent, index, range_marker(range_end, id));
+  insert(doc, parent, index + 1, reference_run(id));
+}
+
+bool is_bare_run(const Document& doc, NodeId id) {
+  return doc.is(id, ns::w, "r") && doc.children(id).empty() && doc.element(id).attributes.empty();
+}
+
+}  // namespace
+
+std::vector<NodeId> markers(const Document& doc) {
+  std::vector<NodeId> found;
+  for (const NodeId id : doc.descendants(doc.root())) {
+    const std::string_view local = text::name(doc, id);
+    if (local == range_start || local == range_end || local == reference) found.push_back(id);
+  }
+  return found;
+}
+
+std::vector<NodeId> markers_of(const Document& doc, const CommentIds& ids) {
+  std::vector<NodeId> found = markers(doc);
+  std::erase_if(found, [&](NodeId marker) {
+    const std::optional<std::int64_t> id = text::word_id(doc, marker);
+    return !id || !ids.contains(*id);
+  });
+  return found;
+}
+
+Anchors find_anchors(const Document& doc, std::int64_t id) {
+  const std::vector<NodeId> found = markers_of(doc, {id});
+  const auto only = [&](std::string_view local) {
+    const auto is_named = [&](NodeId marker) { return text::name(doc, marker) == local; };
+    if (std::ranges::count_if(found, is_named) != 1) refuse_anchors();
+    return *std::ranges::find_if(found, is_named);
+  };
+  only(reference);
+  return {only(range_start), only(range_end)};
+}
+
+Anchors find_anchors_for_reply(const Document& doc, std::int64_t id) {
+  const Anchors anchors = find_anchors(doc, id);
+  if (!stands_among_runs(doc, anchors.end)) refuse_anchors();
+  return anchors;
+}
+
+void anchor_around(Document& doc, const text::Selection& selection, std::int64_t id) {
+  const text::Isolated isolated = text::isolate(doc, selection);
+  insert_ending(doc, isolated.paragraph, isolated.after_runs(doc), id);
+  insert(doc, isolated.paragraph, isolated.start, range_marker(range_start, id));
+}
+
+void anchor_inside(Document& doc, Anchors parent, std::int64_t id) {
+  const xml::Position start = doc.position(parent.start);
+  insert(doc, start.parent.value(), start.index + 1, range_marker(range_start, id));
+  const xml::Position end = doc.position(parent.end);
+  insert_ending(doc, end.parent.value(), end.index, id);
+}
+
+void remove_anchors(Document& doc, const CommentIds& ids) {
+  const std::vector<NodeId> found = markers_of(doc, ids);
+  std::vector<NodeId> runs;
+  for (const NodeId marker : found) {
+    if (text::name(doc, marker) == reference) runs.push_back(doc.parent(marker).value_or(marker));
+  }
+  doc.remove_all(found);
+  std::erase_if(runs, [&](NodeId run) { return !is_bare_run(doc, run); });
+  doc.remove_all(runs);
+}
+
+}  // namespace tavix::comments

@@ -1,0 +1,39 @@
+#include "comments/comments.hpp"
+
+#include "comments/anchors.hpp"
+#include "comments/roots.hpp"
+#include "definitions/parts.hpp"
+
+namespace tavix::comments {
+
+std::int64_t Comment::id() const { return comment_id(*xml.read(), node_id); }
+
+std::optional<std::string> Comment::author() const { return xml.attribute(node_id, ns::w, "author"); }
+
+std::string Comment::text() const { return text::Story::new_native(xml, node_id).text_native(); }
+
+text::Range Comment::range() const {
+  const std::int64_t ident = id();
+  const Xml main = package.main_xml();
+  const Anchors anchors = find_anchors(*main.read(), ident);
+  const text::Story story = text::Story::new_native(main, main.root());
+  const std::size_t start = story.position_native(anchors.start);
+  return story.range_native(start, story.position_native(anchors.end));
+}
+
+std::vector<Comment> Comments::items() const {
+  return definitions::handles_in<Comment>(package, part_type(Kind::comments), "comment");
+}
+
+Comment Comments::get(std::int64_t ident) const {
+  std::optional<Comment> found;
+  for (const Comment& comment : items()) {
+    if (comment.id() != ident) continue;
+    if (found) throw Error::invalid("Ambiguous comment ID");
+    found = comment;
+  }
+  if (!found) throw Error::missing("{}", ident);
+  return *std::move(found);
+}
+
+}  // namespace tavix::comments

@@ -1,0 +1,72 @@
+#include "comments/keys.hpp"
+
+#include <fmt/core.h>
+
+#include "definitions/markup.hpp"
+#include "platform/ascii.hpp"
+#include "platform/unicode.hpp"
+#include "text/word.hpp"
+
+namespace tavix::comments {
+
+std::int64_t comment_id(const Document& doc, NodeId comment) {
+  const std::optional<std::int64_t> id = text::word_id(doc, comment);
+  if (!id) throw Error::invalid("Invalid comment ID");
+  return *id;
+}
+
+std::optional<NodeId> last_paragraph(const Document& doc, NodeId comment) {
+  std::optional<NodeId> last;
+  for (const NodeId id : doc.descendants(comment)) {
+    if (doc.is(id, ns::w, "p")) last = id;
+  }
+  return last;
+}
+
+std::string key_of(const Document& doc, NodeId comment) {
+  const std::optional<NodeId> paragraph = last_paragraph(doc, comment);
+  return std::string(paragraph ? doc.attribute(*paragraph, ns::w14, "paraId").value_or("") : "");
+}
+
+void set_paragraph_id(Document& doc, NodeId paragraph, std::string_view value) {
+  const std::string prefix = doc.set_attribute_ns(paragraph, ns::w14, "paraId", value, "w14");
+  auto ignorable = unicode::tokens(doc.attribute(paragraph, ns::mc, "Ignorable").value_or(""));
+  if (contains(ignorable, prefix)) return;
+  ignorable.emplace_back(prefix);
+  doc.set_attribute_ns(paragraph, ns::mc, "Ignorable", joined(ignorable, " "), "mc");
+}
+
+std::int64_t linkage_id(std::string_view text, int base) {
+  const std::optional<std::int64_t> id = parse_integer<std::int64_t>(text, base);
+  if (!id) throw Error::invalid("Invalid comment linkage ID");
+  return *id;
+}
+
+std::string draw_hexadecimal(IdAllocator& ids) {
+  const std::int64_t id = ids.draw();
+  if (id > definitions::max_number) throw Error::invalid("No available paragraph/durable ID");
+  return fmt::format("{:08X}", id);
+}
+
+void Index::add(std::string_view value, NodeId id) {
+  if (!value.empty()) elements_[ascii::lowered(value)].push_back(id);
+}
+
+std::span<const NodeId> Index::all(std::string_view value) const {
+  const std::vector<NodeId>* found = find_value(elements_, ascii::lowered(value));
+  if (found == nullptr) return {};
+  return *found;
+}
+
+std::optional<NodeId> Index::only(std::string_view value, std::string_view label) const {
+  const std::span<const NodeId> found = all(value);
+  if (found.empty()) return std::nullopt;
+  if (found.size() > 1) throw Error::invalid("Ambiguous {}", label);
+  return found.front();
+}
+
+void Index::check_unique(std::string_view label) const {
+  for (const std::string& value : std::views::keys(elements_)) only(value, label);
+}
+
+}  // namespace tavix::comments

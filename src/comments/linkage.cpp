@@ -1,0 +1,56 @@
+#include "comments/linkage.hpp"
+
+namespace tavix::comments {
+namespace {
+
+KeyParagraph read_key_paragraph(const Document& doc, NodeId comment) {
+  const std::optional<NodeId> paragraph = last_paragraph(doc, comment);
+  if (!paragraph) throw Error::unsupported("Comment has no paragraph for modern linkage");
+  return {*paragraph, key_of(doc, comment)};
+}
+
+}  // namespace
+
+KeyParagraph key_paragraph(Roots& roots, const Comment& comment) {
+  KeyParagraph paragraph = read_key_paragraph(*comment.xml.read(), comment.node_id);
+  roots.keys().only(paragraph.key, "comment paragraph ID");
+  return paragraph;
+}
+
+void check_key_can_be_added(const Roots& roots, std::string_view subject) {
+  if (roots.has(Kind::ids)) throw Error::invalid("{} has incomplete paragraph/durable-ID linkage", subject);
+}
+
+std::optional<NodeId> extended_record(Roots& roots, const Comment& comment) {
+  if (!roots.has(Kind::extended)) return std::nullopt;
+  return roots.record(Kind::extended, "paraId", key_paragraph(roots, comment).key);
+}
+
+std::optional<NodeId> id_record(Roots& roots, std::string_view key, std::string_view subject) {
+  const std::optional<NodeId> record = roots.record(Kind::ids, "paraId", key);
+  if (!record && roots.has(Kind::ids)) throw Error::invalid("{} has no durable-ID mapping", subject);
+  return record;
+}
+
+std::string durable_id(const Roots& roots, std::optional<NodeId> record) {
+  return record ? roots.attribute(Kind::ids, *record, "durableId").value_or("") : "";
+}
+
+std::optional<NodeId> extensible_record(Roots& roots, std::string_view durable, std::string_view subject) {
+  const std::optional<NodeId> record = roots.record(Kind::extensible, "durableId", durable);
+  if (!record && roots.has(Kind::extensible))
+    throw Error::invalid("{} has no extensible metadata record", subject);
+  return record;
+}
+
+std::optional<Comment> parent_of(Roots& roots, const Comment& comment) {
+  const std::optional<NodeId> record = extended_record(roots, comment);
+  if (!record) return std::nullopt;
+  const std::optional<std::string> key = roots.attribute(Kind::extended, *record, "paraIdParent");
+  if (!key) return std::nullopt;
+  const std::optional<NodeId> parent = roots.keys().only(*key, "parent paragraph ID");
+  if (!parent) throw Error::invalid("Comment parent paragraph does not exist");
+  return Comment{comment.package, roots[Kind::comments], *parent};
+}
+
+}  // namespace tavix::comments
