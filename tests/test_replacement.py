@@ -103,6 +103,7 @@ def identities(xml):
         ([field("A", "ab", field("B", "cd"), "ef")], 2, 6, "X", "{A|abX}"),
         ([field("A", field("B", "ab"), "cd", field("C", "ef"))], 0, 6, "X", "{A|X}"),
         ([FIELD_IN_CODE], 1, 1, "X", "{IF{A|x}|Xyes}"),
+        ([field("A", "1"), BEGIN, instruction("B"), "ab", END], 1, 3, "X", "{A|1}{BX}"),
         # The opening of a field that ends in a later paragraph stays.
         (["Contents", field_opening("TOC"), "entry"], 0, 8, "X", "X{TOC|entry"),
         # Text that shares its run with a field.
@@ -155,11 +156,14 @@ def test_replacing_across_paragraphs(blocks, start, end, text, expected):
         ([paragraph(field_opening("TOC"), "entry")], 1, 2, "X", TOUCHES),
         ([paragraph(RECODED_FIELD, "a")], 0, 3, "X", TOUCHES),
         ([paragraph("a", field_opening("A"), "12", inserted(END))], 0, 3, "X", TOUCHES),
+        ([paragraph("a", field_opening("A"), "12", hyperlink(END, "b"))], 0, 3, "X", TOUCHES),
+        ([paragraph("a", simple_field("A", RECODED_FIELD))], 0, 3, "X", TOUCHES),
         ([paragraph("a", field("A", "12"))], 0, 2, "X", CROSSES_FIELD),
         ([paragraph(simple_field("A", "12"), "a")], 1, 3, "X", CROSSES_FIELD),
         ([paragraph(FIELD_IN_CODE)], 0, 1, "X", CROSSES_FIELD),
         ([paragraph(PAGE_IN_ONE_RUN)], 5, 7, "X", PROTECTED),
         ([paragraph(PAGE_IN_ONE_RUN)], 0, 5, "X", PROTECTED),
+        ([paragraph(one_run(BEGIN, instruction("A"), "ab"), END)], 0, 2, "X", PROTECTED),
         ([paragraph("a", field_opening("A"), "1", one_run(END, field_opening("B")), "2", END)], 0, 2, "X", PROTECTED),
         ([paragraph("a", "<w:sdt/>")], 0, 0, "X", "Content controls, textboxes and moves are unsupported"),
         ([], 0, 0, "X", "Range touches an opaque paragraph boundary"),

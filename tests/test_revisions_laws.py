@@ -67,8 +67,10 @@ def test_accepting_gives_the_plain_replacement_and_rejecting_the_original(replac
         untracked.range(start, end).replace(text)
     except NotImplementedError as refusal:
         event("refused")
+        body = word.story(markup)
         with refused(NotImplementedError, *refusal.args):
-            tracked(*replacement)
+            revisions_replace(body, body.range(start, end), text, "Ann")
+        assert body.text == untracked.text
         return
     body = tracked(*replacement)
     assert body.text == untracked.text

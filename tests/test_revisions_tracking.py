@@ -54,12 +54,13 @@ def test_tracked_replacement(before, start, end, text, after):
     assert sorted(earlier + written) == sorted(revision_ids(body))
 
 
-def test_a_field_that_shares_its_run_with_other_text_is_refused_without_loss():
+@pytest.mark.parametrize("span", [(8, 10), (0, 8)], ids=["its result", "from an earlier paragraph"])
+def test_a_field_that_shares_its_run_with_other_text_is_refused_without_loss(span):
     begin, separate, end = (f'<w:fldChar w:fldCharType="{kind}"/>' for kind in ("begin", "separate", "end"))
-    body = story(f"«<w:r><w:t>Page </w:t>{begin}<w:instrText>PAGE</w:instrText>{separate}<w:t>12</w:t>{end}<w:t> of</w:t></w:r>»¶")
+    body = story(f"ab¶«<w:r><w:t>Page </w:t>{begin}<w:instrText>PAGE</w:instrText>{separate}<w:t>12</w:t>{end}<w:t> of</w:t></w:r>»¶")
     with refused(NotImplementedError, "Boundary is inside protected XML"):
-        track(body, 5, 7, "X")
-    assert outline(body) == "Page {PAGE|12} of¶"
+        track(body, *span, "X")
+    assert outline(body) == "ab¶Page {PAGE|12} of¶"
 
 
 def test_the_order_of_the_result_and_of_the_ids():

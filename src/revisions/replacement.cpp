@@ -108,9 +108,8 @@ class Tracker {
         inserted_marks_(metadata, "ins", lines.size() - 1) {}
 
   /// Returns the place that follows the deletion.
-  Place delete_text(const text::Selection& selection) {
-    const text::Isolated isolated = text::isolate(doc_, selection, text::CommentReferences::keep);
-    if (selection.empty()) return Place::at(doc_, isolated.paragraph, isolated.start);
+  Place delete_text(const text::Isolated& isolated) {
+    if (isolated.nodes.empty()) return Place::at(doc_, isolated.paragraph, isolated.start);
     for (const Stretch& stretch : stretches(doc_, isolated)) {
       doc_.move_nodes(stretch.runs, add_wrapper(deletions_, stretch.place), 0);
       rename_text(doc_, stretch.runs, TextForm::deleted);
@@ -175,8 +174,9 @@ std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::P
   if (!parts.row_by_row && selections.front().empty() && lines.front().empty()) return {};
 
   Tracker tracker(doc, selections, lines, metadata);
-  const Place place = tracker.delete_text(selections.front());
-  for (const text::Selection& selection : selections.subspan(1)) tracker.delete_text(selection);
+  const std::vector<text::Isolated> isolated = text::isolate_for_removal(doc, selections);
+  const Place place = tracker.delete_text(isolated.front());
+  for (const text::Isolated& later : std::span(isolated).subspan(1)) tracker.delete_text(later);
   for (const text::Selection& selection : selections.first(selections.size() - 1)) {
     tracker.delete_mark(selection.paragraph);
   }

@@ -67,4 +67,13 @@ Isolated isolate(Document& doc, const Selection& selection, CommentReferences re
   return {selection.template_, std::move(runs), selection.paragraph, start, end};
 }
 
+std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections) {
+  std::vector<Isolated> parts;
+  parts.reserve(selections.size());
+  for (const Selection& selection : selections) {
+    parts.push_back(isolate(doc, selection, CommentReferences::keep));
+  }
+  return parts;
+}
+
 }  // namespace tavix::text

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "text/selection.hpp"
@@ -38,5 +39,9 @@ enum class CommentReferences : std::uint8_t {
 /// Splits the runs at both ends of a selection, having turned the simple fields it crosses into complex ones.
 Isolated isolate(Document& doc, const Selection& selection,
                  CommentReferences references = CommentReferences::leave);
+
+/// Isolates all the selections of a replacement, keeping their comment references. Any of them can be
+/// refused, so this comes before the first text is removed or marked as deleted.
+std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections);
 
 }  // namespace tavix::text

@@ -79,8 +79,16 @@ Selection select(const Document& doc, NodeId paragraph, const Projection& projec
   return selection;
 }
 
+/// Whether `id` is a wrapper around field code, or a simple field that holds one.
+bool wraps_field_code(const Document& doc, NodeId id) {
+  if (name(doc, id) == "fldSimple") {
+    return std::ranges::any_of(doc.children(id), [&](NodeId child) { return wraps_field_code(doc, child); });
+  }
+  return is_one_of(name(doc, id), {"ins", "del", "hyperlink"}) && holds_field_code(doc, id);
+}
+
 /// A replacement removes only runs. Refuses one that would take away a field and leave some of its code
-/// behind, in a tracked change that shows no text and so merely seems to touch the selection.
+/// behind, in a wrapper that shows none of the selected text and so merely seems to touch it.
 void check_removed_fields(const Document& doc, const Projection& projection, const Selection& selection) {
   std::size_t from = projection.spans.size();
   std::size_t to = 0;
@@ -91,8 +99,7 @@ void check_removed_fields(const Document& doc, const Projection& projection, con
         std::max(to, position_under(doc, selection.paragraph, field.end_node.value_or(field.begin_node)) + 1);
   }
   for (std::size_t position = from; position < to; ++position) {
-    const NodeId id = projection.spans[position].node;
-    if (is_one_of(name(doc, id), {"ins", "del"}) && holds_field_code(doc, id)) throw_touches();
+    if (wraps_field_code(doc, projection.spans[position].node)) throw_touches();
   }
 }
 

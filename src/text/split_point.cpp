@@ -21,7 +21,7 @@ class FieldEdges {
       : doc_(doc), projection_(projection), paragraph_(selection.paragraph), offset_(offset) {
     for (const Field& field : projection.fields) {
       if (selection.stays_inside(field)) {
-        if (field.result_start == offset) keep_after(field.separate_node);
+        if (field.result_start == offset && field.end_node) keep_after_opening(field);
         if (field.result_end == offset) keep_before(field.end_node);
       } else {
         if (field.start == offset) keep_before(field.begin_node);
@@ -33,15 +33,21 @@ class FieldEdges {
     }
   }
 
-  /// None when no field has an edge here. Refuses when a field character shares its run with text, or with
+  /// None when no field decides. Refuses when a field character shares its run with text, or with
   /// another such character, that belongs on the other side.
   std::optional<std::size_t> snapped() const {
     const std::optional<std::size_t> position = highest_ ? highest_ : lowest_;
     if (position && (position < lowest_ || offset_at(*position) != offset_)) throw_protected();
-    return position;
+    return highest_ || lowest_ != open_code_ ? position : std::nullopt;
   }
 
  private:
+  void keep_after_opening(const Field& field) {
+    keep_after(field.separate_node.value_or(field.begin_node));
+    if (field.separate_node) return;
+    if (const auto index = position_of(field.begin_node)) open_code_ = std::max(open_code_, {*index + 1});
+  }
+
   void keep_after(std::optional<NodeId> node) {
     if (const auto index = position_of(node)) lowest_ = std::max(*index + 1, lowest_.value_or(0));
   }
@@ -69,6 +75,8 @@ class FieldEdges {
   std::size_t offset_;
   std::optional<std::size_t> lowest_;
   std::optional<std::size_t> highest_;
+  /// Right after the begin of a field without a separator. No place to stop, for its instruction follows.
+  std::optional<std::size_t> open_code_;
 };
 
 /// Splits the run of `span` at an offset of its paragraph.
