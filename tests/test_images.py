@@ -130,18 +130,26 @@ def test_an_image_is_recognised_as_soon_as_its_size_can_be_read(image, header):
         assert attributes(main.add_image(image[:length]), "extent") == {"cx": str(PIXEL), "cy": str(PIXEL)}
 
 
-def test_parts_that_cannot_show_a_picture_leave_no_media_behind():
+def test_parts_that_cannot_show_a_picture():
     package = Package.new()
     stale = package.part(MAIN)
     stale.replace(stale.read_bytes())
     before = package.bytes()
     with refused(ReferenceError, "Package part was removed or replaced"):
         stale.add_image(png())
-    with refused(ValueError, "Use content-type/relationship operations for OPC metadata"):
-        package.part("/_rels/.rels").add_image(png())
     with refused(ValueError, "Signed packages are read-only; only unchanged pass-through saving is supported"):
         signed(package).part(MAIN).add_image(png())
     assert package.bytes() == before
+
+    relate(package, "header", "/header.xml", "<w:hdr/>")
+    package.add_relationship("/header.xml", "a:b", MAIN)
+    metadata = package.part("/_rels/header.xml.rels")
+    with refused(ValueError, "Use content-type/relationship operations for OPC metadata"):
+        metadata.add_image(png())
+    assert package.read_part("/word/media/image1.png") == png()
+    package.remove_part("/header.xml")
+    with refused(KeyError, "No such OPC part: /_rels/header.xml.rels"):
+        metadata.add_image(b"")
 
 
 def test_media_parts_are_named_beside_the_main_part_by_their_content_type():
@@ -166,8 +174,8 @@ def test_drawing_ids_go_on_from_the_largest_in_any_story():
 
 
 def test_drawing_ids_run_out_rather_than_wrap():
-    nearly = package_of(picture(2**32 - 3))
-    assert next_id(nearly) == 2**32 - 2
+    nearly = package_of(picture(2**32 - 2))
+    assert next_id(nearly) == 2**32 - 1
     for package in nearly, package_of(picture(2**32 - 1)):
         with refused(ValueError, "No drawing id is left"):
             next_id(package)

@@ -21,7 +21,7 @@ from support.packages import (
     unzipped,
 )
 
-from tavix._core import Package
+from tavix._core import Package, declared_part
 
 MIB = 1 << 20
 PICTURE = "/word/media/Picture.png"
@@ -84,6 +84,12 @@ def test_a_target_resolves_against_its_source(package, source, target):
 def test_an_unsafe_target_is_refused(package, target, message):
     with refused(ValueError, message):
         package.relationship_target(MAIN, target)
+
+
+def test_a_target_takes_its_folder_from_the_source_and_not_from_the_relationship_part():
+    package = package_of(extra={"WORD/_rels/document.xml.rels": relationships(relationship("a", "comments", "gone.xml"))})
+    with refused(KeyError, "No such OPC part: /word/gone.xml"):
+        declared_part(package, "WordprocessingCommentsPart")
 
 
 def test_the_first_relationship_of_a_part_makes_its_relationship_part(package):

@@ -155,6 +155,15 @@ def test_what_could_not_be_opened_again_is_not_saved():
         package.bytes()
 
 
+def test_a_comment_that_would_pass_for_a_zip64_locator_is_not_saved():
+    disguised = zipfile.ZipInfo("a.png")
+    disguised.comment = b"PK\6\7" + bytes(16)
+    package = Package(docx(extra={disguised: "", "last.png": ""}))
+    package.remove_part("/last.png")
+    with pytest.raises(ValueError, match="^Invalid or unsupported ZIP archive: "):
+        package.bytes()
+
+
 def test_saving_beside_other_threads_loses_no_change():
     package = Package.new()
 

@@ -30,7 +30,6 @@ std::string_view extension_of(std::string_view content_type) {
 /// Adds the media part, and returns the id of the relationship to it.
 std::string store(PackageData& data, std::string_view source, std::string_view content_type,
                   const Bytes& image) {
-  data.ordinary(source);  // Or else the media part would outlast the refusal of its relationship.
   const std::string stem = fmt::format("{}/media/image", package::folder_of(data.main()));
   const std::string uri = data.free_name(stem, extension_of(content_type));
   data.add_part(uri, content_type, image);

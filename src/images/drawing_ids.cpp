@@ -33,7 +33,7 @@ std::uint64_t first_free_drawing_id(PackageData& data) {
 
 std::uint32_t take_drawing_id(PackageData& data) {
   const std::uint64_t id = data.next_drawing_id != 0 ? data.next_drawing_id : first_free_drawing_id(data);
-  if (id >= std::numeric_limits<std::uint32_t>::max()) throw Error::invalid("No drawing id is left");
+  if (id > std::numeric_limits<std::uint32_t>::max()) throw Error::invalid("No drawing id is left");
   data.next_drawing_id = id + 1;
   return static_cast<std::uint32_t>(id);
 }

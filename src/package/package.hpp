@@ -96,6 +96,7 @@ class Part {
   auto check(Work&& work) const {
     return package_.lock([&](PackageData& data) {
       if (data.generation(uri_) != generation_) throw Error::stale("Package part was removed or replaced");
+      data.existing(uri_);  // A relationship part goes with its source, and keeps its generation.
       return work(data);
     });
   }

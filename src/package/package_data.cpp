@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.hpp"
+
 namespace tavix::package {
 
 PackageData::PackageData(ByteView archive)
@@ -27,7 +29,7 @@ const std::string& PackageData::find_main_part() const {
   if (std::ranges::count_if(all, is_office_document_type, &Relationship::type) != 1 || found->is_external()) {
     throw Error::invalid("DOCX needs exactly one internal officeDocument package relationship");
   }
-  const std::string& name = existing(found->resolved);
+  const std::string& name = relationship_target(package_root, found->target);
   if (content_type(name) != main_content_type) {
     throw Error::invalid("The officeDocument part is not a DOCX document main part");
   }

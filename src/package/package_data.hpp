@@ -72,9 +72,6 @@ class PackageData {
   /// Refuses a signed package.
   void check_writable() const;
 
-  /// Refuses unless `uri` names an ordinary part, neither metadata nor a signature, of a writable package.
-  void ordinary(std::string_view uri) const;
-
   /// Adds a part with an Override for its content type, and no relationship.
   void add_part(std::string_view uri, std::string_view content_type, Bytes bytes);
 
@@ -129,6 +126,9 @@ class PackageData {
 
  private:
   [[noreturn]] static void refuse_signing();
+
+  /// Refuses unless `uri` names an ordinary part, neither metadata nor a signature, of a writable package.
+  void ordinary(std::string_view uri) const;
 
   void read_relationships(std::string_view source);
   const std::string& find_main_part() const;

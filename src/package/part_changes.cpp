@@ -1,9 +1,11 @@
 // Adding, replacing, retyping and removing parts. Whatever can fail comes before the first change.
 
+#include <ranges>
 #include <utility>
 
 #include "package/limits.hpp"
 #include "package/package_data.hpp"
+#include "platform/ascii.hpp"
 #include "platform/unicode.hpp"
 
 namespace tavix::package {
@@ -12,14 +14,6 @@ namespace {
 bool is_content_type(std::string_view text) {
   const auto is_control = [](char32_t code) { return code >= 0x7F && code <= 0x9F; };
   return contains(text, '/') && is_token(text) && !unicode::any_of(text, is_control);
-}
-
-std::vector<RecordId> records_leading_to(const Relationships& relationships, std::string_view part) {
-  std::vector<RecordId> records;
-  for (const Relationship& relationship : relationships.all()) {
-    if (relationship.leads_to(part)) records.push_back(relationship.node);
-  }
-  return records;
 }
 
 }  // namespace
@@ -89,8 +83,10 @@ void PackageData::remove_part(std::string_view uri) {
   std::vector<std::pair<std::string_view, Metadata::Edit>> unlinkings;
   for (const auto& [key, relationships] : rels_) {
     if (key == own_rels) continue;
-    std::vector<RecordId> records = records_leading_to(relationships, name);
-    if (!records.empty()) unlinkings.emplace_back(key, relationships.prepare_removal(std::move(records)));
+    const auto links = relationships.leading_to(rels_source(key).value(), name);
+    if (links.empty()) continue;
+    unlinkings.emplace_back(
+        key, relationships.prepare_removal(to_vector(std::views::transform(links, &Relationship::node))));
   }
   if (types_.forget({name, own_rels})) parts_.put(content_types_uri, &types_.metadata());
 

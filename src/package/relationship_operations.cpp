@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "package/package_data.hpp"
+#include "platform/ascii.hpp"
 #include "xml/characters.hpp"
 
 namespace tavix::package {
@@ -55,12 +56,10 @@ std::optional<std::string> PackageData::relationship_part(std::string_view sourc
 }
 
 std::string PackageData::relationship_id(std::string_view source, std::string_view target_uri) const {
-  const auto candidates = relationships(source);
-  const std::string& target = existing(target_uri);
-  for (const Relationship& candidate : candidates) {
-    if (candidate.leads_to(target)) return candidate.id;
-  }
-  throw Error::missing("No relationship to that part in this scope");
+  const Relationships& candidates = rels(source);
+  const auto found = candidates.leading_to(source, existing(target_uri));
+  if (found.empty()) throw Error::missing("No relationship to that part in this scope");
+  return found.front()->id;
 }
 
 std::string PackageData::add_relationship(std::string_view source, std::string_view type,
@@ -84,7 +83,7 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
     throw Error::invalid("The DOCX already has its officeDocument relationship");
 
   Relationship added{.type = std::string(type), .target = std::string(target), .target_mode = mode};
-  if (!added.is_external()) added.resolved = relationship_target(name, target);
+  if (!added.is_external()) added.target_hash = target_hash_of(relationship_target(name, target));
   const Relationships& present = rels(name);
   added.id = id ? std::string(*id) : present.free_id();
   xml::check_local(added.id);

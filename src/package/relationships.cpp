@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "package/part_names.hpp"
+#include "platform/ascii.hpp"
 
 namespace tavix::package {
 namespace {
@@ -21,6 +23,8 @@ TargetMode target_mode_of(const xml::Element& record) {
 
 }  // namespace
 
+std::size_t target_hash_of(std::string_view part) { return std::hash<std::string>{}(ascii::lowered(part)); }
+
 Relationships::Relationships()
     : Relationships(Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)), package_root) {}
 
@@ -36,7 +40,9 @@ void Relationships::index(RecordId id, const xml::Element& record, std::string_v
   }
   relationship.target_mode = target_mode_of(record);
   relationship.target = required(record, "Target");
-  if (!relationship.is_external()) relationship.resolved = resolve_target(source, relationship.target);
+  if (!relationship.is_external()) {
+    relationship.target_hash = target_hash_of(resolve_target(source, relationship.target));
+  }
   relationship.type = required(record, "Type");
   list_.push_back(std::move(relationship));
 }
@@ -44,6 +50,18 @@ void Relationships::index(RecordId id, const xml::Element& record, std::string_v
 const Relationship* Relationships::find(std::string_view id) const {
   const RecordId* record = find_value(by_id_, id);
   return record == nullptr ? nullptr : &*std::ranges::lower_bound(list_, *record, {}, &Relationship::node);
+}
+
+std::vector<const Relationship*> Relationships::leading_to(std::string_view source,
+                                                           std::string_view part) const {
+  const std::size_t hash = target_hash_of(part);
+  std::vector<const Relationship*> found;
+  for (const Relationship& candidate : list_) {
+    if (candidate.is_external() || candidate.target_hash != hash) continue;
+    if (ascii::equal_ignoring_case(resolve_target(source, candidate.target), part))
+      found.push_back(&candidate);
+  }
+  return found;
 }
 
 std::string Relationships::free_id() const {

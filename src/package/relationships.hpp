@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "package/metadata.hpp"
-#include "platform/ascii.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::package {
@@ -47,16 +46,18 @@ constexpr std::optional<TargetMode> parse_target_mode(std::string_view name) noe
 struct Relationship {
   bool is_external() const noexcept { return target_mode == TargetMode::external; }
 
-  /// Whether this is an internal relationship to the part of that name, in any letter case.
-  bool leads_to(std::string_view part) const noexcept { return ascii::equal_ignoring_case(resolved, part); }
-
   std::string id;
   std::string type;
   std::string target;  ///< As written.
   TargetMode target_mode = TargetMode::internal;
-  std::string resolved;  ///< The part name that an internal target stands for, which need not exist.
+  /// Of the part name that an internal target stands for. The name itself is not kept: it repeats the folder
+  /// of the source, so a small archive could fill the memory with such names.
+  std::size_t target_hash = 0;
   RecordId node{};
 };
+
+/// The `target_hash` of a relationship to that part, in any letter case.
+std::size_t target_hash_of(std::string_view part);
 
 /// The relationship part of one source, indexed by id.
 class Relationships {
@@ -74,6 +75,9 @@ class Relationships {
 
   /// Null when no relationship has exactly that id.
   const Relationship* find(std::string_view id) const;
+
+  /// The internal relationships to that part, in document order. Requires the `source` that these belong to.
+  std::vector<const Relationship*> leading_to(std::string_view source, std::string_view part) const;
 
   /// "rId" and the smallest number from 1 that makes an unused id.
   std::string free_id() const;

@@ -23,8 +23,8 @@ auto children_of(const PackageData& data, std::string_view source, const PartTyp
   const auto is_wanted = [&type](const Relationship& relationship) {
     return relationship.type == type.relationship_type && !relationship.is_external();
   };
-  const auto part = [&data](const Relationship& relationship) -> std::string_view {
-    return data.existing(relationship.resolved);
+  const auto part = [&data, source](const Relationship& relationship) -> std::string_view {
+    return data.relationship_target(source, relationship.target);
   };
   return data.relationships(source) | std::views::filter(is_wanted) | std::views::transform(part);
 }

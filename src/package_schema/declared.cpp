@@ -44,9 +44,9 @@ std::optional<std::string> declared_uri(PackageData& data, std::string_view name
 
   const schema::Name root = part_root(type);
   if (relationship->is_external()) throw Error::invalid("{} must be an internal part", name);
-  const std::string& uri = data.existing(relationship->resolved);
-  const Xml tree = data.load_xml(uri);
-  if (data.content_type(uri) != type.content_type || !has_root(*tree.read(), root)) {
+  const std::string& uri = data.relationship_target(data.main(), relationship->target);
+  const bool is_rooted = has_root(*data.load_xml(uri).read(), root);
+  if (data.content_type(uri) != type.content_type || !is_rooted) {
     throw Error::invalid("Unexpected {} part structure", name);
   }
   return uri;

@@ -33,7 +33,7 @@ Entry follow(const PackageData& data, const RelatedPart& source, const Relations
   if (relationship.is_external()) return entry;
 
   try {
-    entry.part_uri = data.existing(relationship.resolved);
+    entry.part_uri = data.relationship_target(source.uri, relationship.target);
   } catch (const Error& error) {
     entry.problem = error.message();
     return entry;

@@ -11,8 +11,6 @@
 namespace tavix::zip {
 namespace {
 
-constexpr std::string_view zip64_locator_signature = "PK\6\7";
-constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t max_comment_size = 0xFFFF;
 
 constexpr std::uint16_t zip64_field = 0x0001;
@@ -73,11 +71,6 @@ std::size_t end_record_offset(std::string_view archive) {
   throw Error::invalid("Missing or malformed ZIP end-of-central-directory record");
 }
 
-bool has_zip64_locator(std::string_view archive, std::size_t end_offset) {
-  return end_offset >= zip64_locator_size &&
-         archive.substr(end_offset - zip64_locator_size).starts_with(zip64_locator_signature);
-}
-
 /// The central headers, each with its name, extra fields and comment.
 std::vector<std::string_view> split_directory(std::string_view archive, const EndRecord& end) {
   if (end.directory_offset + end.directory_size != end.offset) {
@@ -117,18 +110,19 @@ void apply_zip64(Entry& entry, Fields field) {
 }
 
 /// The field counts only while it belongs to the name in the header, which a later tool may have changed.
-void apply_unicode_path(Entry& entry, Fields field) {
-  if (field.u8() == 1 && field.u32() == deflate::checksum(entry.raw_name)) entry.name = field.rest();
+void apply_unicode_path(Entry& entry, Fields field, std::uint32_t name_checksum) {
+  if (field.u8() == 1 && field.u32() == name_checksum) entry.name = field.rest();
 }
 
 /// What is too short for a field at the end is padding, which some writers add.
 void apply_extra_fields(Entry& entry, Fields extra) {
+  const std::uint32_t name_checksum = deflate::checksum(entry.raw_name);  // Once, however many fields ask.
   while (extra.rest().size() >= 4) {
     const std::uint16_t id = extra.u16();
     const std::size_t size = extra.u16();
     const Fields field(extra.bytes(std::min(size, extra.rest().size())));
     if (id == zip64_field) apply_zip64(entry, field);
-    if (id == unicode_path_field) apply_unicode_path(entry, field);
+    if (id == unicode_path_field) apply_unicode_path(entry, field, name_checksum);
   }
 }
 
@@ -165,7 +159,7 @@ EndRecord EndRecord::find(std::string_view archive) {
   const std::uint32_t size = record.u32();
   const std::uint32_t start = record.u32();
 
-  if (has_zip64_locator(archive, offset) || count == zip64_count || size == zip64_value ||
+  if (ends_in_zip64_locator(archive.substr(0, offset)) || count == zip64_count || size == zip64_value ||
       start == zip64_value) {
     throw Error::invalid("ZIP64 archives are unsupported");
   }

@@ -24,6 +24,12 @@ inline constexpr std::size_t end_record_size = 22;
 inline constexpr std::uint16_t zip64_count = 0xFFFF;
 inline constexpr std::uint32_t zip64_value = 0xFFFF'FFFF;
 
+/// Whether an end record that follows `bytes` would be taken for that of a ZIP64 archive.
+constexpr bool ends_in_zip64_locator(std::string_view bytes) noexcept {
+  constexpr std::size_t locator_size = 20;
+  return bytes.size() >= locator_size && bytes.substr(bytes.size() - locator_size).starts_with("PK\6\7");
+}
+
 inline constexpr std::uint16_t encrypted_flag = 1 << 0;
 inline constexpr std::uint16_t deflate_level_flags = 3 << 1;
 inline constexpr std::uint16_t utf8_flag = 1 << 11;

@@ -123,6 +123,8 @@ void Writer::write(const Header& header, std::string_view raw_data) {
 }
 
 std::string Writer::finish(std::string_view comment) && {
+  // The comment of a copied entry can look like one, and the archive could then never be opened.
+  if (ends_in_zip64_locator(directory_)) throw Fault("the last entry would be taken for a ZIP64 locator");
   const std::size_t directory_offset = out_.size();
   Record(out_)
       .bytes(directory_)

@@ -27,7 +27,7 @@ constexpr std::size_t overhead(std::string_view name) noexcept {
 }
 
 /// Builds an archive in memory, with no ZIP64 records, extra fields or data descriptors. What would need
-/// ZIP64, and a name too long for its field, is a `Fault`.
+/// ZIP64 or be mistaken for it, and a name too long for its field, is a `Fault`.
 class Writer {
  public:
   explicit Writer(std::size_t expected_size = 0) : out_(buffer_for(expected_size)) {}
