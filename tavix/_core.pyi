@@ -692,7 +692,8 @@ def compare(original: Package, revised: Package, author: str, date: str | None =
 
     NotImplementedError answers what tracked changes cannot express here: a difference in any other part (document
     properties and save history aside), in the shape or properties of a table, in sections or paragraph marks; a
-    changed paragraph that holds a drawing or other opaque content; and revisions that are not yet resolved.
+    changed paragraph that holds a drawing or other opaque content; a form field that is added, removed or set
+    differently; and revisions that are not yet resolved. ValueError answers a line feed that is added within `w:t`.
 
     Links in changed paragraphs become HYPERLINK fields. An inserted bookmark replaces its namesake, untracked. An
     inserted paragraph mark takes its neighbour's run properties. Differences only in bookmarks, in the place of a note

@@ -5,7 +5,7 @@ import concurrent.futures
 import pytest
 from support import word
 from support.packages import MAIN, docx, package_of, relationship, unzipped
-from support.redlines import Reading, lawful_redline, main_story, resolved, table, w
+from support.redlines import Reading, form_field, lawful_redline, main_story, resolved, table, w
 from support.tracked import blocks, local_name, outline
 
 from tavix._core import compare
@@ -66,7 +66,7 @@ def names(parent):
         ("a¶¶", "a¶", "a-¶¶"),
         ("b¶", "a¶b¶c¶", "[+a]+¶b+¶[+c]¶"),
         ("a¶z¶", "b¶c¶z¶", "[-a][+b]+¶[+c]¶z¶"),
-        ("a\nb¶", "a¶b¶", "a[-\n]+¶b¶"),  # A line feed in the text is no paragraph boundary.
+        ("a\nb\nc¶", "x y\nb¶", "[-a][+x y]\nb[-\nc]¶"),  # A line feed in the text can stay or go.
         (table("a¶", "b¶") + "z¶", table("a¶", "c¶d¶") + "z¶", "a¶[-b][+c]+¶[+d]¶z¶"),
         (table(table("a¶") + "¶"), table(table("b¶") + "¶"), "[-a][+b]¶¶"),
         ("a¶" + table("t¶") + "z¶", "a¶b¶" + table("t¶") + "y¶z¶", "a+¶[+b]¶t¶[+y]+¶z¶"),
@@ -94,6 +94,27 @@ def test_words_and_paragraphs(original, revised, expected):
 )
 def test_fields_and_links(original, revised, expected):
     assert shown(redline(original, revised)) == expected
+
+
+@pytest.mark.parametrize(
+    "original, revised, expected",
+    [
+        ("cat,", "dog,", "[-cat][+dog],"),
+        ("a b,", "a¶b,", "a[- ]+¶b,"),
+        ("x,{REF|a b},", "y,{REF|c d},", "[-x][+y],{REF|[-a][+c] [-b][+d]},"),
+        ("a,", f"a{run(',', '<w:b/>')}", "a,"),
+    ],
+)
+def test_a_paragraph_with_many_changes(original, revised, expected):
+    def repeated(notation):
+        return "".join(f"{notation};{number};" for number in range(40)) + "¶"
+
+    assert shown(redline(f"{CENTRED}{repeated(original)}z¶", f"{CENTRED}{repeated(revised)}z¶")) == f"{repeated(expected)}z¶"
+
+
+def test_the_text_of_a_form_field_can_change():
+    name = '<w:name w:val="city"/>'
+    assert shown(redline(form_field(name, "Rome") + "¶", form_field(name, "Oslo") + "¶")) == "{FORM|[-Rome][+Oslo]}¶"
 
 
 def test_a_link_is_known_by_its_target():

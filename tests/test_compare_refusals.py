@@ -4,7 +4,7 @@ import pytest
 from support import refused
 from support.markup import markup
 from support.packages import MAIN, override, package_of, relationship, relationships, signed_package
-from support.redlines import table
+from support.redlines import form_field, table
 from support.tracked import blocks
 
 from tavix._core import compare
@@ -16,6 +16,7 @@ BESIDE_TABLE = "Paragraph changes beside tables need a neighbouring paragraph"
 OPAQUE = "Changed paragraphs with drawings or other opaque content are unsupported"
 MARK = "Paragraph-mark and section property differences are unsupported"
 FIELDS = "Changed fields are unsupported"
+PARAGRAPH_COUNT = "Comparison produced an unexpected paragraph count"
 
 TABLE = table("t¶")
 PICTURE = "«<w:r><w:drawing/></w:r>»"
@@ -119,6 +120,9 @@ def test_only_the_content_of_the_body_may_differ(main, kind, message):
         ("a¶", f"{SECTION}a¶", MARK),
         ("a b¶", "a {REF|b}¶", FIELDS),
         ("{REF|a} b¶", "a {REF|b}¶", FIELDS),
+        ("a z¶", f"a {form_field('<w:textInput/>', 'b')} z¶", FIELDS),
+        (form_field("<w:checkBox/>") + "¶", form_field("<w:checkBox><w:checked/></w:checkBox>") + "¶", FIELDS),
+        ("a z¶", "a «<w:r><w:tab><!-- --></w:tab></w:r>»b z¶", "Revision text contains nested XML"),
         ("a¶", '«<w:hyperlink w:anchor="x" w:tgtFrame="y"/>»b¶', "Hyperlinks with target frames or document locations are unsupported"),
     ],
 )
@@ -134,6 +138,9 @@ def test_differences_refused_either_way_round(one, other, message):
     [
         ("z¶", f"{SECTION}a¶z¶", NotImplementedError, MARK),
         ("{REF|a b}¶", "a¶b¶", NotImplementedError, FIELDS),
+        ("a¶", "a\nb¶", ValueError, PARAGRAPH_COUNT),
+        ("a\nb¶", "a¶b¶", ValueError, PARAGRAPH_COUNT),
+        ("a\nb¶c¶", "a¶b\nc¶", ValueError, PARAGRAPH_COUNT),
         ("a¶", '«<w:hyperlink r:id="absent" w:tgtFrame="y"/>»b¶', ValueError, "Hyperlink relationship is missing"),
         ("«<w:hyperlink/>»a¶", "b¶", ValueError, "Hyperlink has no target"),
     ],

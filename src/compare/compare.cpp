@@ -62,6 +62,7 @@ void track_differences(const Context& context, std::string_view author,
   for (const Region& region : std::views::reverse(regions)) region_diff(context, region, metadata);
   settle_bookmarks(context.copy, metadata);
   settle_references(context, metadata);
+  check_resolvable(context.copy);
 }
 
 }  // namespace

@@ -32,24 +32,23 @@ std::unordered_set<std::string_view> ids_of(const Document& doc, std::span<const
 
 }  // namespace
 
-text::Line cut(Document& paragraph, std::size_t start, std::size_t end, text::InField in_field) {
-  const NodeId root = paragraph.root();
-  const text::Selection selection = text::preflight(paragraph, root, text::paragraph(paragraph, root), start,
+text::Line cut(Document& doc, NodeId paragraph, std::size_t start, std::size_t end, text::InField in_field) {
+  const text::Selection selection = text::preflight(doc, paragraph, text::paragraph(doc, paragraph), start,
                                                     end, text::Leniency::strict, in_field);
-  const std::span<const NodeId> nodes = widened(paragraph, text::isolate(paragraph, selection));
-  const auto opened = ids_of(paragraph, nodes, "bookmarkStart");
-  const auto closed = ids_of(paragraph, nodes, "bookmarkEnd");
+  const std::span<const NodeId> nodes = widened(doc, text::isolate(doc, selection));
+  const auto opened = ids_of(doc, nodes, "bookmarkStart");
+  const auto closed = ids_of(doc, nodes, "bookmarkEnd");
 
   const auto comes_along = [&](NodeId node) {
-    const std::string_view name = text::name(paragraph, node);
-    if (name == "bookmarkStart") return closed.contains(attribute(paragraph, node, "id"));
-    if (name == "bookmarkEnd") return opened.contains(attribute(paragraph, node, "id"));
+    const std::string_view name = text::name(doc, node);
+    if (name == "bookmarkStart") return closed.contains(attribute(doc, node, "id"));
+    if (name == "bookmarkEnd") return opened.contains(attribute(doc, node, "id"));
     return name == "r" || text::marker(name);
   };
 
   text::Line pieces;
   for (const NodeId node : nodes) {
-    if (comes_along(node)) pieces.push_back(paragraph.subtree(node));
+    if (comes_along(node)) pieces.push_back(doc.subtree(node));
   }
   return pieces;
 }

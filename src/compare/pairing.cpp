@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "compare/cut.hpp"
+#include "compare/slices.hpp"
 #include "revisions/formatting.hpp"
 #include "revisions/properties.hpp"
 #include "revisions/replacement.hpp"
@@ -37,7 +40,7 @@ std::vector<Group> groups(const Document& doc, const Region& region) {
     open.push_back(id);
     if (!has_mark(doc, id, "del")) found.push_back(std::exchange(open, {}));
   }
-  expect(found.size() == region.new_ids.size(), "A region shows as many paragraphs as were revised");
+  if (found.size() != region.new_ids.size()) throw_paragraph_count();
   return found;
 }
 
@@ -68,28 +71,32 @@ std::vector<text::Span> visible_runs(const Document& doc, const text::Projection
   throw Error::unsupported("Paragraph-mark and section property differences are unsupported");
 }
 
-[[noreturn]] void refuse_fields() { throw Error::unsupported("Changed fields are unsupported"); }
-
 /// One revised paragraph and the group that shows its text. No step changes that text.
 class Pair {
  public:
-  Pair(const Context& context, const Group& group, Document& revised, revisions::Metadata& metadata)
-      : doc_(context.copy), keys_(context.keys), group_(group), revised_(revised), metadata_(metadata) {}
+  Pair(const Context& context, const Group& group, Document& revised, NodeId model,
+       revisions::Metadata& metadata)
+      : doc_(context.copy),
+        keys_(context.keys),
+        group_(group),
+        revised_(revised),
+        model_(model),
+        metadata_(metadata) {}
 
   void track_paragraph_properties() {
     const NodeId paragraph = group_.back();
     const bool inserted = has_mark(doc_, paragraph, "ins");
     if (!inserted) {
       check_kept_mark(paragraph);
-    } else if (paragraph_property(revised_, revised_.root(), "sectPr")) {
+    } else if (paragraph_property(revised_, model_, "sectPr")) {
       refuse_mark_or_section();
     }
 
     if (keys_.props(doc_, paragraph, "pPr", mark_and_section) ==
-        keys_.props(revised_, revised_.root(), "pPr", mark_and_section)) {
+        keys_.props(revised_, model_, "pPr", mark_and_section)) {
       return;
     }
-    const Document properties = properties_document(revised_, revised_.root(), "pPr", mark_and_section);
+    const Document properties = properties_document(revised_, model_, "pPr", mark_and_section);
     if (inserted) {
       set_untracked(paragraph, properties);
     } else {
@@ -99,11 +106,12 @@ class Pair {
 
   /// Replaces, as a whole, each field whose instruction changed.
   void track_fields() {
-    const text::Projection revised = text::paragraph(revised_, revised_.root());
+    const text::Projection revised = text::paragraph(revised_, model_);
     const std::vector<PlacedField> fields = matching_fields(revised);
     std::vector<const text::Field*> replaced;
     for (std::size_t index = 0; index < fields.size(); ++index) {
       const text::Field& field = revised.fields[index];
+      if (form_data(doc_, fields[index].field) != form_data(revised_, field)) refuse_fields();
       const auto holds_it = [&](const text::Field* other) {
         return field.lies_within(other->start, other->end);
       };
@@ -116,13 +124,12 @@ class Pair {
 
   /// Inserted runs have their formatting already; this is for those that were kept.
   void track_run_properties() {
-    for (const RunChange& change : run_changes()) {
-      const Document properties = properties_document(revised_, change.model, "rPr");
-      const text::Selection selection = text::preflight(
-          doc_, change.paragraph, text::paragraph(doc_, change.paragraph), change.start, change.end);
-      for (const NodeId run : text::isolate(doc_, selection).nodes) {
-        revisions::format(doc_, doc_.root(), run, properties, metadata_);
-      }
+    for (const auto& [paragraph, changes] : run_changes()) {
+      Slicer slicer(doc_);
+      const std::vector<Slice> slices =
+          slicer.divide({paragraph, 0}, to_vector(changes | std::views::transform(&RunChange::start)));
+      for (const RunChange& change : changes) format_runs(slices[slice_at(slices, change.start)], change);
+      slicer.rejoin();
     }
   }
 
@@ -134,14 +141,18 @@ class Pair {
 
   /// A range of one paragraph of the group that is to be formatted like a revised run.
   struct RunChange {
-    NodeId paragraph;
     std::size_t start;
     std::size_t end;
     NodeId model;
   };
 
+  struct RunChanges {
+    NodeId paragraph;
+    std::vector<RunChange> changes;
+  };
+
   void check_kept_mark(NodeId paragraph) const {
-    if (keys_.attrs(doc_, paragraph) != keys_.attrs(revised_, revised_.root())) {
+    if (keys_.attrs(doc_, paragraph) != keys_.attrs(revised_, model_)) {
       throw Error::unsupported("Changed paragraph attributes are unsupported");
     }
     for (const std::string_view local : mark_and_section) {
@@ -149,7 +160,7 @@ class Pair {
         const std::optional<NodeId> property = paragraph_property(doc, owner, local);
         return property ? keys_.key(doc, *property) : Key();
       };
-      if (key_in(doc_, paragraph) != key_in(revised_, revised_.root())) refuse_mark_or_section();
+      if (key_in(doc_, paragraph) != key_in(revised_, model_)) refuse_mark_or_section();
     }
   }
 
@@ -181,32 +192,50 @@ class Pair {
     return fields;
   }
 
+  /// What a form field holds beside its text, such as whether its box is checked.
+  Key form_data(const Document& doc, const text::Field& field) const {
+    const std::optional<NodeId> begin = text::child(doc, field.begin_node, "fldChar");
+    return begin ? keys_.props(doc, *begin, "ffData") : Key();
+  }
+
   void replace_field(const PlacedField& old, const text::Field& new_) {
     const text::Selection selection =
         text::preflight(doc_, old.paragraph, text::paragraph(doc_, old.paragraph), old.field.start,
                         old.field.end, text::Leniency::strict, text::InField::force_range);
-    const text::Line line = cut(revised_, new_.start, new_.end, text::InField::force_range);
+    const text::Line line = cut(revised_, model_, new_.start, new_.end, text::InField::force_range);
     revisions::apply_replacement(doc_, doc_.root(), {.selections = {selection}, .row_by_row = false},
                                  {&line, 1}, metadata_);
   }
 
-  std::vector<RunChange> run_changes() const {
-    const std::vector<text::Span> models = visible_runs(revised_, text::paragraph(revised_, revised_.root()));
-    std::vector<RunChange> changes;
+  void format_runs(Slice slice, const RunChange& change) {
+    const Document properties = properties_document(revised_, change.model, "rPr");
+    const text::Selection selection =
+        text::preflight(doc_, slice.paragraph, text::paragraph(doc_, slice.paragraph),
+                        change.start - slice.start, change.end - slice.start);
+    for (const NodeId run : text::isolate(doc_, selection).nodes) {
+      revisions::format(doc_, doc_.root(), run, properties, metadata_);
+    }
+  }
+
+  std::vector<RunChanges> run_changes() const {
+    const std::vector<text::Span> models = visible_runs(revised_, text::paragraph(revised_, model_));
+    std::vector<RunChanges> found;
     std::size_t offset = 0;
     for (const NodeId paragraph : group_) {
+      std::vector<RunChange> changes;
       const text::Projection projection = text::paragraph(doc_, paragraph);
       for (const text::Span& run : visible_runs(doc_, projection)) {
         auto model = std::ranges::upper_bound(models, offset + run.start, {}, &text::Span::end);
         for (; model != models.end() && model->start < offset + run.end; ++model) {
           if (same_formatting(run.node, model->node)) continue;
-          changes.push_back({paragraph, std::max(offset + run.start, model->start) - offset,
+          changes.push_back({std::max(offset + run.start, model->start) - offset,
                              std::min(offset + run.end, model->end) - offset, model->node});
         }
       }
+      if (!changes.empty()) found.push_back({paragraph, std::move(changes)});
       offset += projection.length;
     }
-    return changes;
+    return found;
   }
 
   bool same_formatting(NodeId run, NodeId model) const {
@@ -220,16 +249,21 @@ class Pair {
   Keys& keys_;
   const Group& group_;
   Document& revised_;
+  NodeId model_;  ///< The revised paragraph.
   revisions::Metadata& metadata_;
 };
 
 }  // namespace
 
-void pair_properties(const Context& context, const Region& region, std::span<Document> revised,
+void throw_paragraph_count() { throw Error::invalid("Comparison produced an unexpected paragraph count"); }
+
+void refuse_fields() { throw Error::unsupported("Changed fields are unsupported"); }
+
+void pair_properties(const Context& context, const Region& region, Document& revised,
                      revisions::Metadata& metadata) {
   const std::vector<Group> shown = groups(context.copy, region);
   for (std::size_t index = 0; index < shown.size(); ++index) {
-    Pair pair(context, shown[index], revised[index], metadata);
+    Pair pair(context, shown[index], revised, revised.children(revised.root())[index], metadata);
     pair.track_paragraph_properties();
     pair.track_fields();
     pair.track_run_properties();

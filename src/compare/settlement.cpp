@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "compare/pairing.hpp"
+#include "revisions/checker.hpp"
+#include "revisions/inspection.hpp"
 #include "text/word.hpp"
 
 namespace tavix::compare {
@@ -127,6 +130,14 @@ void settle_references(const Context& context, revisions::Metadata& metadata) {
     const Identity deleted = identity(doc, reference);
     if (wanted.contains(deleted) && standing.insert(deleted).second) insert_again(doc, reference, metadata);
   }
+}
+
+void check_resolvable(const Document& doc) {
+  const Markers field_data = find_markers(doc, {"ffData", "fldData"});
+  if (!field_data.inserted.empty() || !field_data.deleted.empty()) refuse_fields();
+  revisions::Checker checker(doc);
+  for (const auto& [id, successor] : revisions::collect_with_successors(doc, doc.root()))
+    checker.check(id, successor);
 }
 
 }  // namespace tavix::compare

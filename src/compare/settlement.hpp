@@ -15,4 +15,7 @@ void settle_bookmarks(Document& doc, revisions::Metadata& metadata);
 /// neighbours.
 void settle_references(const Context& context, revisions::Metadata& metadata);
 
+/// Refuses unless every change can be accepted and rejected, which one that holds a form field cannot.
+void check_resolvable(const Document& doc);
+
 }  // namespace tavix::compare

@@ -23,6 +23,12 @@ def table(*cells):
     return f"«{word.table(map(blocks, cells))}»"
 
 
+def form_field(data, result=""):
+    """A field whose begin character holds `data`, in the notation of `blocks`."""
+    begin = f'<w:r><w:fldChar w:fldCharType="begin"><w:ffData>{data}</w:ffData></w:fldChar></w:r>'
+    return f"«{begin}<w:r><w:instrText>FORM</w:instrText></w:r>»|{result}}}"
+
+
 def main_story(package):
     xml = package.xml(package.main_part)
     return NativeStory(xml, xml.root)
