@@ -110,6 +110,8 @@ Comment create(const Package& package, const Xml& main, const Request& request) 
   const Keys keys = draw_keys(roots, request.parent);
   const Document body = comment_body(id, request, keys.own);
   const Records records = linkage_records(roots, keys, request.date);
+  roots.check_appendable(Kind::comments);
+  for (const Kind kind : std::views::keys(records)) roots.check_appendable(kind);
 
   if (keys.unkeyed_parent) {
     request.parent->xml.edit(

@@ -4,6 +4,7 @@
 
 #include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
+#include "schema/order.hpp"
 #include "text/word.hpp"
 
 namespace tavix::comments {
@@ -95,6 +96,12 @@ IdAllocator Roots::allocator_avoiding(Names uris, Names locals) const {
     }
   }
   return ids;
+}
+
+void Roots::check_appendable(Kind kind) const {
+  if (!has(kind)) return;
+  const xml::XmlRead doc = (*this)[kind].read();
+  schema::check_placeable(*doc, doc->root(), layout_of(kind).uri, layout_of(kind).record);
 }
 
 NodeId Roots::append(Kind kind, const Document& record) {

@@ -62,6 +62,9 @@ class Roots {
   IdAllocator para_ids() const;
   IdAllocator durable_ids() const;
 
+  /// Throws what `append` would for a part that holds something other than records.
+  void check_appendable(Kind kind) const;
+
   /// Adds a copy of the root of `record` to a part, which is created if need be.
   NodeId append(Kind kind, const Document& record);
 

@@ -16,6 +16,7 @@ std::string ensure_key(Roots& roots, const Comment& comment) {
     check_key_can_be_added(roots, "Comment");
     IdAllocator ids = roots.para_ids();
     paragraph.key = draw_hexadecimal(ids);
+    roots.check_appendable(Kind::extended);
     comment.xml.edit([&](Document& doc) { set_paragraph_id(doc, paragraph.id, paragraph.key); });
   }
   return paragraph.key;

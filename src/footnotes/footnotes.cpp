@@ -76,7 +76,7 @@ Footnote Footnotes::get(std::int64_t ident) const {
 
 Footnote Footnotes::create(const std::vector<Bytes>& blocks) const {
   Document note = regular_note(blocks);
-  check_number_is_left(package);
+  check_room_for_note(package);
   ensure_styles(package);
   const Xml part = ensure_part(package);
   const NodeId element = part.edit([&](Document& doc) {

@@ -8,6 +8,7 @@
 #include "definitions/parts.hpp"
 #include "footnotes/markup.hpp"
 #include "platform/containers.hpp"
+#include "schema/order.hpp"
 #include "text/word.hpp"
 
 namespace tavix::footnotes {
@@ -73,8 +74,12 @@ std::int64_t next_number(const Document& doc) {
   return largest + 1;
 }
 
-void check_number_is_left(const Package& package) {
-  if (const std::optional<Xml> part = definitions::part_xml(package, part_type)) next_number(*part->read());
+void check_room_for_note(const Package& package) {
+  if (const std::optional<Xml> part = definitions::part_xml(package, part_type)) {
+    const xml::XmlRead doc = part->read();
+    next_number(*doc);
+    schema::check_placeable(*doc, doc->root(), ns::w, "footnote");
+  }
 }
 
 }  // namespace tavix::footnotes

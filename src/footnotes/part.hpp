@@ -25,7 +25,7 @@ std::vector<NodeId> notes_of_kind(const Document& doc, std::string_view kind);
 /// One more than the largest number in use, and at least 1. Throws `Invalid` when that would overflow.
 std::int64_t next_number(const Document& doc);
 
-/// Throws what `next_number` would throw for the package's part, and changes nothing.
-void check_number_is_left(const Package& package);
+/// Refuses, changing nothing, when the package's part has no number or no place for one more note.
+void check_room_for_note(const Package& package);
 
 }  // namespace tavix::footnotes

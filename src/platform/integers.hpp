@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -27,9 +28,14 @@ class IdAllocator {
   explicit IdAllocator(std::int64_t first) : cursor_(first) {}
 
   /// Marks `id` as in use. Returns whether it was free.
-  bool take(std::int64_t id) { return taken_.insert(id).second; }
+  bool take(std::int64_t id) {
+    if (!is_small(id)) return others_.insert(id).second;
+    const bool was_free = !small_[id];
+    small_[id] = true;
+    return was_free;
+  }
 
-  bool is_taken(std::int64_t id) const { return taken_.contains(id); }
+  bool is_taken(std::int64_t id) const { return is_small(id) ? small_[id] : others_.contains(id); }
 
   /// Takes the smallest free id at or above the starting value. Callers check it against their own bound.
   std::int64_t draw() {
@@ -38,7 +44,10 @@ class IdAllocator {
   }
 
  private:
-  std::unordered_set<std::int64_t> taken_;
+  bool is_small(std::int64_t id) const noexcept { return static_cast<std::uint64_t>(id) < small_.size(); }
+
+  std::bitset<16384> small_;  ///< Most ids are small, and are marked without allocating.
+  std::unordered_set<std::int64_t> others_;
   std::int64_t cursor_;
 };
 

@@ -94,19 +94,33 @@ std::string as_the_model_writes(Name name) {
 
 Error needs_index(std::string_view reason) { return Error::invalid("{}; supply index=", reason); }
 
-}  // namespace
+/// The slot of a new child, and those of the children that it joins.
+struct Placement {
+  std::size_t slot;
+  std::vector<Rank> ranks;
+};
 
-std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
+Placement placement(const Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
   const Type* type = document_type(doc, parent);
   if (type == nullptr || !type->particle) throw needs_index(unranked(doc, parent, type));
   const std::size_t* slot = find_value(type->slots, Name{uri, local});
   if (slot == nullptr) throw needs_index(no_slot(as_the_model_writes({uri, local}), *type));
   auto ranks = child_ranks(doc, parent, type);
   if (!ranks) throw needs_index(unranked(doc, parent, type));
+  return {*slot, *std::move(ranks)};
+}
 
-  sort_children(doc, parent, *ranks);
-  const auto later = std::ranges::upper_bound(*ranks, *slot, {}, &Rank::slot);
-  return later == ranks->end() ? doc.children(parent).size() : doc.position(later->child).index;
+}  // namespace
+
+std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
+  auto [slot, ranks] = placement(doc, parent, uri, local);
+  sort_children(doc, parent, ranks);
+  const auto later = std::ranges::upper_bound(ranks, slot, {}, &Rank::slot);
+  return later == ranks.end() ? doc.children(parent).size() : doc.position(later->child).index;
+}
+
+void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
+  placement(doc, parent, uri, local);
 }
 
 void reorder(Document& doc, NodeId id, Reach reach, Unordered unordered) {

@@ -17,6 +17,9 @@ namespace tavix::schema {
 /// in it.
 std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local);
 
+/// Throws what `insertion_position` would, for an edit of several trees that must refuse before it starts.
+void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local);
+
 enum class Reach : std::uint8_t { children, subtree };
 
 /// What to do when the children of the element asked for have no order. Those of elements below it are always

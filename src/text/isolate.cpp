@@ -67,6 +67,12 @@ Isolated isolate(Document& doc, const Selection& selection, CommentReferences re
   return {selection.template_, std::move(runs), selection.paragraph, start, end};
 }
 
+void check_isolable(const Document& doc, Selection selection) {
+  Document copy = doc.subtree(selection.paragraph);
+  selection.paragraph = copy.root();
+  isolate(copy, selection);
+}
+
 std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections) {
   std::vector<Isolated> parts;
   parts.reserve(selections.size());

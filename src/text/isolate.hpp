@@ -40,6 +40,9 @@ enum class CommentReferences : std::uint8_t {
 Isolated isolate(Document& doc, const Selection& selection,
                  CommentReferences references = CommentReferences::leave);
 
+/// Throws what `isolate` would, having tried it on a copy of the paragraph.
+void check_isolable(const Document& doc, Selection selection);
+
 /// Isolates all the selections of a replacement, keeping their comment references. Any of them can be
 /// refused, so this comes before the first text is removed or marked as deleted.
 std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections);

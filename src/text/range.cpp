@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/unicode.hpp"
+#include "text/isolate.hpp"
 #include "text/replacement.hpp"
 #include "text/story.hpp"
 #include "text/word.hpp"
@@ -83,7 +84,9 @@ Selection Range::selection(const Document& doc, Leniency leniency) const {
 Selection Range::checked_selection(Leniency leniency) const {
   const xml::XmlRead doc = story.xml.read();
   check(*doc, doc.revision());
-  return selection(*doc, leniency);
+  const Selection selected = selection(*doc, leniency);
+  check_isolable(*doc, selected);
+  return selected;
 }
 
 Range Range::replace(std::string_view new_text) const {

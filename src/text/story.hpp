@@ -58,7 +58,7 @@ struct Range {
   /// Validates the range, which must lie in one paragraph, as the target of an edit. Does not `check`.
   Selection selection(const Document& doc, Leniency leniency = Leniency::strict) const;
 
-  /// `check` and `selection`, under one lock.
+  /// `check`, `selection` and `check_isolable` under one lock, for an edit that writes to other parts first.
   Selection checked_selection(Leniency leniency = Leniency::strict) const;
 
   /// `Xml::edit` for a change that was planned from this range. Throws `Stale` if the tree has changed since.

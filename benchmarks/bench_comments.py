@@ -1,0 +1,44 @@
+from harness import scaling
+from support import word
+from support.comments import ALL_LINKAGE, commented
+from support.redlines import main_story
+
+from tavix._core import NativeComments
+
+CLAUSE = "The parties agree as follows."
+PARAGRAPHS = 2000
+
+
+def contract(**linkage):
+    package = commented(word.paragraph("The parties ", word.run("agree", "<w:b/>"), " as follows.") * PARAGRAPHS, **linkage)
+    return NativeComments(package), main_story(package)
+
+
+def adding(count, **linkage):
+    def work(document):
+        comments, story = document
+        for paragraph in range(0, PARAGRAPHS, PARAGRAPHS // count):
+            start = paragraph * (len(CLAUSE) + 1)
+            comments.add(story.range(start + 4, start + 11), "Which ones?", "Ann")
+
+    return work, lambda: contract(**linkage)
+
+
+def deleting(count, answered):
+    """`answered` picks the parent of the next reply from the thread so far."""
+
+    def last_reply():
+        comments, story = contract(**ALL_LINKAGE)
+        thread = [comments.add(story.find("parties"), "Which ones?", "Ann")]
+        for _ in range(count):
+            thread.append(thread[answered].reply("These.", "Bob"))
+        return thread[-1]
+
+    return lambda reply: reply.delete_thread(), last_reply
+
+
+def rows():
+    yield scaling("Add 500 comments", adding, 500, rounds=3)
+    yield scaling("Add 500 comments with all linkage parts", lambda count: adding(count, **ALL_LINKAGE), 500, rounds=3)
+    yield scaling("Delete a thread of 500 replies", lambda count: deleting(count, 0), 500, rounds=3)
+    yield scaling("Delete a chain of 500 replies", lambda count: deleting(count, -1), 500, rounds=3)
