@@ -22,8 +22,8 @@ def same_schemas():
     return etree.XMLSchema(etree.fromstring(f"<schema xmlns='http://www.w3.org/2001/XMLSchema'>{imports}</schema>"))
 
 
-def analysing(count):
-    xml = Xml(document(PARAGRAPH * count, f"xmlns:w='{W}'").encode())
+def analysing(count, ending=""):
+    xml = Xml(document(PARAGRAPH * count + ending, f"xmlns:w='{W}'").encode())
     return lambda: analyze(xml)
 
 
@@ -32,4 +32,6 @@ def rows():
     xml, schemas = Xml(data), same_schemas()
     peer = "lxml: parse and validate"
     yield versus("Analyse the largest main part", lambda: analyze(xml), peer, lambda: schemas.validate(etree.fromstring(data)), 2.5)
+    misplaced = analysing(1000, "<w:p><w:r/><w:pPr/></w:p><w:r/>")
+    yield versus("Analyse 1,000 paragraphs and two misplaced children", misplaced, "without those", analysing(1000), None)
     yield scaling("Analyse 100,000 paragraphs", analysing, 100_000, rounds=3)

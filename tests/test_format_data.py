@@ -9,6 +9,7 @@ import sys
 import threading
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
+from xml.dom import minidom
 
 import pytest
 from lxml import etree
@@ -16,7 +17,7 @@ from lxml import etree
 TOOLS = Path(__file__).parent.parent / "tools"
 sys.path.insert(0, str(TOOLS))
 
-from format_data import pins  # noqa: E402
+from format_data import loops, pins  # noqa: E402
 
 FILES = {"sdk/one.json": b"[1]", "xsd/two.xsd": b"<two/>"}
 
@@ -161,6 +162,36 @@ def test_the_repaired_schemas_compile_together_without_a_warning(generated):
     assert len(roots) == 23
     assert sum(len(root.findall("{*}element")) for root in roots.values()) == 74
     assert list(etree.XMLSchema(driver).error_log) == []
+
+
+def test_the_groups_of_a_body_are_left_without_loops_of_their_own(generated):
+    wml = etree.parse(generated / "xsd/wml.xsd")
+    assert wml.xpath("/*/*[local-name() = 'group'][.//@maxOccurs = 'unbounded']/@name") == ["EG_RPrContent"]
+
+
+LOOP = "maxOccurs='unbounded'"
+
+
+@pytest.mark.parametrize(
+    ("kind", "least", "uses", "is_removed"),
+    [
+        ("choice", 0, f"<group ref='g' {LOOP}/>", True),
+        ("choice", 1, f"<choice {LOOP}><group ref='g'/><any/></choice>", True),
+        ("choice", 2, f"<group ref='g' {LOOP}/>", False),
+        ("choice", 0, f"<group ref='g' {LOOP}/><group ref='g'/>", False),
+        ("choice", 0, "<group ref='g' maxOccurs='6'/>", False),
+        ("choice", 0, f"<sequence {LOOP}><group ref='g'/><any/></sequence>", False),
+        ("sequence", 0, f"<group ref='g' {LOOP}/>", False),
+    ],
+)
+def test_a_loop_is_removed_only_where_that_accepts_the_same_documents(kind, least, uses, is_removed):
+    schema = minidom.parseString(
+        "<schema xmlns='s' targetNamespace='s'>"
+        f"<group name='g'><{kind}><element minOccurs='{least}' {LOOP}/><any/></{kind}></group>"
+        f"<complexType><sequence>{uses}<any/></sequence></complexType></schema>"
+    )
+    loops.simplify([schema.documentElement])
+    assert schema.getElementsByTagName("element")[0].hasAttribute("maxOccurs") != is_removed
 
 
 def test_the_notices_carry_the_sdk_licence(generated):

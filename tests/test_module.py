@@ -2,6 +2,8 @@
 
 import importlib.util
 import subprocess
+import sys
+from pathlib import Path
 
 import pytest
 
@@ -19,6 +21,28 @@ def test_a_second_import_shares_the_classes():
     _core.__spec__.loader.exec_module(second)
     assert second.Xml is Xml
     assert second.__all__ == _core.__all__ and second.__all__ is not _core.__all__
+
+
+def test_importing_does_no_schema_work(tmp_path):
+    """A copy of the module whose embedded data is ruined still imports, and fails at each schema query."""
+    module = Path(_core.__file__)
+    image = module.read_bytes()
+    model = b'{"":"",', b'"full_name":', b'"RelationshipType":', b'"Context":', b'"class_name":', b'"xsd:boolean":'
+    for text in (*model, b'targetNamespace="'):
+        assert text in image
+        image = image.replace(text, b"?" * len(text))
+    (tmp_path / module.name).write_bytes(image)
+    code = """
+import _core
+xml = _core.Xml(b"<a/>")
+for _ in range(2):
+    try:
+        _core.element_type(xml, xml.root)
+    except _core.InternalError as error:
+        print(error)
+"""
+    result = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, stdout=subprocess.PIPE, text=True, check=True)
+    assert [line.startswith("generated schema JSON") for line in result.stdout.splitlines()] == [True, True]
 
 
 def test_an_internal_error_is_not_caught_as_an_exception():

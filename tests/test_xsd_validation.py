@@ -51,11 +51,19 @@ def test_a_content_error_beside_an_omission_is_only_a_gap():
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 2), (NOT_EXPECTED, 8)]
 
 
-@pytest.mark.parametrize("body", ["<w:p><w:r/><w:pPr/></w:p>", "<w:p/><w:r/>"])
-def test_libxml2_does_not_give_up_on_a_misplaced_child(body):
-    """When it does, after seconds of backtracking, it cannot list what might have stood there."""
+@pytest.mark.parametrize(
+    ("body", "misplaced", "hint"),
+    [
+        ("<w:p><w:r/><w:pPr/></w:p>", "w:pPr", ""),
+        ("<w:p><w:r><w:t/><w:rPr/></w:r></w:p>", "w:rPr", ""),
+        ("<w:p/>" * 40 + "<w:r/>", "w:r", f" Expected is ( {clark('w:sectPr')} )."),
+    ],
+    ids=["paragraph", "run", "body"],
+)
+def test_a_misplaced_child_is_worded_as_for_the_published_schemas(body, misplaced, hint):
+    """The messages are those that lxml gives for schemas whose loops are left as they are."""
     (issue,) = Analysis(document(body)).of("xsd")
-    assert clark("w:bookmarkStart") in issue["actual"].partition("Expected is one of")[2]
+    assert issue["actual"] == f"Element '{clark(misplaced)}': This element is not expected.{hint}"
 
 
 def test_a_tree_without_a_root_declaration_is_not_validated():

@@ -19,7 +19,8 @@ Open XML SDK schema data
 ECMA-376 Office Open XML File Formats, transitional XML schemas
 https://ecma-international.org/publications-and-standards/standards/ecma-376/
 
-Copyright Ecma International. Used under Ecma's terms; their imports were changed to name the embedded files.
+Copyright Ecma International. Used under Ecma's terms; their imports were changed to name the embedded files, and
+redundant repetition was removed from their content models.
 
 
 XML schema of the xml: namespace
