@@ -7,6 +7,7 @@ SOURCES = $(shell find src $(wildcard fuzz tests) -name '*.cpp' -o -name '*.hpp'
 # -P keeps the source folder tavix/ from hiding the build under test.
 run = PYTHONPATH=build/$(1) $(PYTHON) -P
 pytest = $(call run,$(1)) -m pytest $(or $(ARGS),-q -n auto)
+native_tests = meson test -C build/$(1) --no-rebuild --print-errorlogs
 runtime = $(shell $(CXX) -print-file-name=$(1))
 
 options.release =
@@ -23,9 +24,11 @@ demo: build
 	@for example in examples/*.py; do $(call run,release) $$example || exit; done
 
 test: build
+	$(call native_tests,release)
 	$(call pytest,release)
 
 sanitize: compile-sanitize
+	$(call native_tests,sanitize)
 	LD_PRELOAD='$(call runtime,libasan.so) $(call runtime,libstdc++.so)' ASAN_OPTIONS=detect_leaks=0 \
 		PYTHONMALLOC=malloc $(call pytest,sanitize)
 

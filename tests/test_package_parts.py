@@ -225,6 +225,8 @@ def test_a_signed_package_is_read_only(signature):
     package.set_content_type(STYLES, word_type("styles"))
     package.replace_part(STYLES, package.read_part(STYLES))
     assert package.bytes() == opened
+    with refused(ReferenceError, DEAD_TREE):
+        tree.delete(0)
 
 
 def test_a_part_is_made_only_by_its_package():

@@ -175,6 +175,12 @@ def test_utf16_input_cannot_decode_past_the_limit():
         Xml(f"<a>{'€' * (11 * MIB)}</a>".encode("utf-16"))
 
 
+def test_a_fragment_is_measured_before_it_is_decoded_and_again_within_its_wrapper():
+    for size, message in [(32 * MIB + 1, "XML exceeds the 32 MiB input limit"), (32 * MIB, "XML exceeds the 32 MiB limit")]:
+        with refused(ValueError, message):
+            Xml(b"<a/>").insert_xml(0, 0, b"x" * size)
+
+
 def test_edits_count_towards_the_context_limit_when_saving():
     tree = Xml(with_context(64 * MIB).encode())
     tree.declare_namespace(1, "q", "u")

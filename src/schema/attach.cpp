@@ -1,5 +1,7 @@
 #include "schema/attach.hpp"
 
+#include <tuple>
+
 #include "schema/order.hpp"
 #include "xml/parser.hpp"
 
@@ -16,8 +18,8 @@ NodeId attach_document(Document& doc, NodeId parent, const Document& source,
 
 NodeId attach_document(const Xml& xml, NodeId parent, const Document& source,
                        std::optional<std::size_t> index) {
-  source.element(
-      source.root());  // A source that is no element is refused whatever state the destination is in.
+  // A source that is no element is refused whatever state the destination is in.
+  std::ignore = source.element(source.root());
   return xml.edit([&](Document& doc) { return attach_document(doc, parent, source, index); });
 }
 

@@ -88,12 +88,6 @@ void check_binding(std::string_view prefix, std::string_view uri) {
   }
 }
 
-void bind(Bindings& list, std::string_view prefix, std::string_view uri) {
-  check_binding(prefix, uri);
-  const Binding binding(prefix, uri);
-  list = list.with({&binding, 1});
-}
-
 void append_declaration(std::string& out, const Binding& binding) {
   out += binding.prefix().empty() ? " xmlns" : " xmlns:";
   out += binding.prefix();

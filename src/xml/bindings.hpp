@@ -70,9 +70,6 @@ const Bindings& base_namespaces();
 /// Throws `Invalid` unless Namespaces in XML lets `prefix` be bound to `uri`.
 void check_binding(std::string_view prefix, std::string_view uri);
 
-/// Checks the binding and puts it into `list`.
-void bind(Bindings& list, std::string_view prefix, std::string_view uri);
-
 /// Appends a space and the attribute that declares `binding`.
 void append_declaration(std::string& out, const Binding& binding);
 

@@ -146,12 +146,6 @@ void append_escaped(std::string& out, std::string_view text, Escape mode) {
   escape(text, mode, [&](std::string_view piece) { out += piece; });
 }
 
-std::string escaped(std::string_view text, Escape mode) {
-  std::string result;
-  append_escaped(result, text, mode);
-  return result;
-}
-
 std::size_t escaped_size(std::string_view text, Escape mode) noexcept {
   std::size_t size = 0;
   escape(text, mode, [&](std::string_view piece) { size += piece.size(); });

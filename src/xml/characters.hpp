@@ -58,7 +58,6 @@ enum class Escape : std::uint8_t { text, attribute };
 
 /// Appends `text` so that a parser reads the same characters back.
 void append_escaped(std::string& out, std::string_view text, Escape mode);
-std::string escaped(std::string_view text, Escape mode);
 std::size_t escaped_size(std::string_view text, Escape mode) noexcept;
 
 }  // namespace tavix::xml

@@ -23,8 +23,7 @@ struct Literal {
 struct Parameter {
   std::string_view name;
   /// The default as Python source: None, True, False, an integer, a string in double quotes without escapes,
-  /// or
-  /// `...` for an `Omissible`. Empty for a required parameter.
+  /// or `...` for an `Omissible`. Empty for a required parameter.
   std::string_view fallback;
 };
 
