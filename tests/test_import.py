@@ -133,6 +133,9 @@ def test_definitions_arrive_once_and_depth_first():
         num(1, 1),
         num(3, 1, attributes=' w:durableId="2"'),
     )
+    *_, definition, _, first, second = lists.element_children(lists.root)
+    assert first < definition < second
+    assert [destination.xml(part).revision for part in (MAIN, STYLES, NUMBERING)] == [5, 5, 3]
 
 
 def test_a_long_chain_of_styles_needs_no_deep_stack():
@@ -262,6 +265,7 @@ def test_ignorable_namespaces_come_along():
         (link('r:id="none"'), ValueError, f"Missing relationship none in {MAIN}"),
         (link('r:id="styles"'), NotImplementedError, f"Unsupported imported relationship: {relationship_type('styles')}"),
         (link('r:id="inner"'), NotImplementedError, "Internal hyperlink package targets are unsupported"),
+        (link('r:id="spaced"'), ValueError, "Invalid relationship type or target"),
         (picture("layered"), NotImplementedError, "Image has additional package dependencies"),
         (picture("lost"), KeyError, "No such OPC part: /word/lost.png"),
     ],
@@ -276,6 +280,7 @@ def test_a_refusal_in_the_last_block_leaves_the_destination_as_it_was(content, k
         related=[
             *(relationship(name, "image", f"{name}.png") for name in ("image", "layered", "lost")),
             relationship("inner", "hyperlink", "styles.xml"),
+            relationship("spaced", "hyperlink", "file:///My Documents/a.txt", "External"),
         ],
         extra={
             "word/image.png": png(),
@@ -295,6 +300,8 @@ def test_refusals_that_depend_on_either_package():
     for source, destination, message in [
         (package_of(styled("A")), plain, "Missing StyleDefinitionsPart part"),
         (package_of(listed(1)), plain, "Missing NumberingDefinitionsPart part"),
+        (package_of(listed(1), numbering=numbering(num(1) * 2, num("x"))), plain, "Multiple num IDs"),
+        (package_of(listed(1), numbering=numbering(num(1), num("x"), num(1))), plain, "Invalid numId"),
         (plain, package_of("<w:bookmarkStart/>"), "Missing imported identifier"),
         (plain, package_of('<w:p w14:paraId="G"/>'), "Invalid imported identifier"),
         (plain, signed_package(), "Signed packages are read-only"),
@@ -307,6 +314,13 @@ def test_refusals_that_depend_on_either_package():
     with refused(ValueError, "XML exceeds the depth limit of 256"):
         import_into(destination, package_of(styled("A") + paragraph(deep), styles=styles(style("A"))), container="w:tc")
     assert destination.bytes() == before
+
+
+def test_no_block_arrives_without_its_definitions():
+    source, destination = package_of(styled("A"), styles=styles(style("A"))), package_of(styles=styles("<w:unknown/>"))
+    with pytest.raises(ValueError, match="^w:unknown has no unambiguous slot"):
+        import_into(destination, source)
+    assert blocks_of(destination) == []
 
 
 def test_the_request_is_checked():

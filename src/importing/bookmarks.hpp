@@ -42,8 +42,8 @@ class Bookmarks {
   Bookmark& renumber(const Staged& marker);
 
   Identifiers& identifiers_;
-  std::map<std::pair<std::int64_t, std::string_view>, Bookmark>
-      bookmarks_;  ///< By id and part in the source.
+  /// By id and part in the source.
+  std::map<std::pair<std::int64_t, std::string_view>, Bookmark> bookmarks_;
   std::vector<Staged> hyperlinks_;
 };
 

@@ -78,6 +78,8 @@ Definitions::Entry& Definitions::style_entry(std::string_view id) {
 Definitions::Entry& Definitions::numbering_entry(NumberingIndex& index, std::int64_t id) {
   if (index.entries.empty()) {
     const xml::XmlRead doc = source_part(Kind::numbering).xml.read();
+    // Of a repeat of `id` and a malformed id, the one that stands first is the one to report.
+    definitions::find_id(*doc, doc->root(), index.element, index.attribute, id);
     for (const NodeId definition : text::children_named(*doc, doc->root(), index.element)) {
       add_entry(index.entries, definitions::number(*doc, definition, index.attribute), definition);
     }

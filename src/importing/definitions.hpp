@@ -17,8 +17,8 @@ namespace tavix::importing {
 /// A definition that has been carried over.
 struct Carried {
   std::string id;  ///< Its id in the destination.
-  std::optional<Staged>
-      copy;  ///< The copy, if it was made just now. What it refers to is not yet carried over.
+  /// The copy, if it was made just now. What it refers to is not yet carried over.
+  std::optional<Staged> copy;
 };
 
 /// Carries styles and numbering definitions from the source into a `Staging`: each at most once, under an id

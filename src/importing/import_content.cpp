@@ -1,21 +1,44 @@
 #include "importing/import_content.hpp"
 
-#include <initializer_list>
+#include <ranges>
 #include <string>
 
 #include "images/drawing_ids.hpp"
 #include "importing/scan.hpp"
 #include "package_schema/declared.hpp"
+#include "platform/containers.hpp"
 #include "schema/order.hpp"
 
 namespace tavix::importing {
 namespace {
 
-/// Puts the staged definitions that are named `name` at their schema position under the root of `doc`.
-void insert_definitions(Document& doc, const Document& staged, std::string_view name) {
-  const std::vector<NodeId> named = to_vector(
-      staged.sequence() | std::views::filter([&](NodeId id) { return staged.is(id, ns::w, name); }));
-  doc.import_all_at(staged, named, doc.root(), schema::insertion_position(doc, doc.root(), ns::w, name));
+/// Runs `insert(Document&, const Document& staged)` in one transaction, which counts as one for each copy.
+template <class Insert>
+std::vector<NodeId> receive(const Xml& tree, const Document& staged, Insert insert) {
+  return tree.transact([&](xml::Transaction& transaction) {
+    std::vector<NodeId> copies = insert(transaction.document(), staged);
+    transaction.count_as(copies.size());
+    return copies;
+  });
+}
+
+/// Puts all that is staged where a child of the root that is named `name` belongs.
+std::vector<NodeId> insert_as(Document& doc, const Document& staged, std::string_view name) {
+  const std::size_t position = schema::insertion_position(doc, doc.root(), ns::w, name);
+  return doc.import_all_at(staged, staged.sequence(), doc.root(), position);
+}
+
+std::vector<NodeId> insert_styles(Document& doc, const Document& staged) {
+  return insert_as(doc, staged, "style");
+}
+
+/// Both kinds of definition come in together, so that their node ids follow the order of staging.
+std::vector<NodeId> insert_numbering(Document& doc, const Document& staged) {
+  const std::size_t abstract_position = schema::insertion_position(doc, doc.root(), ns::w, "abstractNum");
+  std::vector<NodeId> copies = insert_as(doc, staged, "num");
+  const auto is_abstract = [&](NodeId id) { return doc.is(id, ns::w, "abstractNum"); };
+  doc.move_nodes(to_vector(copies | std::views::filter(is_abstract)), doc.root(), abstract_position);
+  return copies;
 }
 
 /// The state of one import. It needs the locks of both packages for as long as it lives.
@@ -40,17 +63,18 @@ class Import {
   std::vector<NodeId> finish(const Xml& tree, const Placement& placement) {
     const Document& blocks = staging_.copies(Kind::content);
     bookmarks_.resolve();
+    links_.check_writable();
     tree.read()->check_import(blocks, blocks.sequence(), placement.parent, 0);
 
     prepare_part(Kind::styles);
     prepare_part(Kind::numbering);
     links_.write(parts_);
-    write_definitions(Kind::styles, {"style"});
-    write_definitions(Kind::numbering, {"abstractNum", "num"});
+    write_definitions(Kind::styles, insert_styles);
+    write_definitions(Kind::numbering, insert_numbering);
 
     // The position is worked out again because the package's lock does not keep others from editing the tree.
-    std::vector<NodeId> copies = tree.edit([&](Document& doc) {
-      return doc.import_all_at(blocks, blocks.sequence(), placement.parent, placement.position_in(doc));
+    std::vector<NodeId> copies = receive(tree, blocks, [&](Document& doc, const Document& staged) {
+      return doc.import_all_at(staged, staged.sequence(), placement.parent, placement.position_in(doc));
     });
     if (const auto last = identifiers_.drawings.last()) images::skip_drawing_ids_through(destination_, *last);
     return copies;
@@ -63,11 +87,9 @@ class Import {
     if (needs(kind)) parts_[kind] = package_schema::ensure_declared_uri(destination_, part_type_of(kind));
   }
 
-  void write_definitions(Kind kind, std::initializer_list<std::string_view> names) {
-    if (!needs(kind)) return;
-    destination_.load_xml(parts_[kind]).edit([&](Document& doc) {
-      for (const std::string_view name : names) insert_definitions(doc, staging_.copies(kind), name);
-    });
+  template <class Insert>
+  void write_definitions(Kind kind, Insert insert) {
+    if (needs(kind)) receive(destination_.load_xml(parts_[kind]), staging_.copies(kind), insert);
   }
 
   PackageData& destination_;

@@ -19,6 +19,7 @@ namespace tavix::importing {
 ///
 /// The source never changes, and the destination only once all the content has been accepted. Should writing
 /// then fail, definitions and images may stay behind, but the blocks arrive last, and all or none.
+/// The revision of a tree rises by one for each block or definition that it receives.
 std::vector<NodeId> import_content(const Package& source, const std::vector<Block>& blocks,
                                    const Package& destination, const Xml& parent, NodeId parent_id,
                                    std::optional<std::size_t> index);

@@ -53,6 +53,10 @@ std::string Links::free_media_name(std::string_view media) {
   return name;
 }
 
+void Links::check_writable() const {
+  for (const Link& link : links_) package::check_type_and_target(link.type, link.target);
+}
+
 void Links::write(const PerKind<std::string>& parts) {
   for (const Image& image : images_) destination_.add_part(image.name, image.content_type, image.data);
   for (const Link& link : links_) {

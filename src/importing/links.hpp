@@ -24,6 +24,10 @@ class Links {
   /// hyperlink.
   void follow(const Staged& holder, const xml::Attribute& attribute);
 
+  /// Refuses a relationship that a package can be opened with but not be given, such as one with a space in
+  /// its target.
+  void check_writable() const;
+
   /// Adds the images to the destination, and the relationships to those of its parts that are to receive
   /// their holders, all in the order first met. Gives the attributes the new ids.
   void write(const PerKind<std::string>& parts);

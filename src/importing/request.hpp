@@ -22,9 +22,8 @@ struct Block {
 /// tree.
 std::string_view part_of(const PackageData& data, const Xml& tree);
 
-/// The `part_of` each block. Throws unless the blocks are paragraphs and
-/// tables of that package, in ordinary containers, and none repeats or holds another. Takes one read lock at
-/// a time.
+/// The `part_of` each block. Throws unless the blocks are paragraphs and tables of that package, in ordinary
+/// containers, and none repeats or holds another. Takes one read lock at a time.
 std::vector<std::string_view> check_selection(const PackageData& source, std::span<const Block> blocks);
 
 /// Where blocks are to go.

@@ -75,9 +75,7 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
                                           std::string_view target, TargetMode mode,
                                           std::optional<std::string_view> id) {
   const std::string_view name = writable_source(source);
-  if (!contains(type, ':') || !is_token(type) || !is_token(target)) {
-    throw Error::invalid("Invalid relationship type or target");
-  }
+  check_type_and_target(type, target);
   if (is_signature_type(type)) refuse_signing();
   if (is_main_relationship(name, type))
     throw Error::invalid("The DOCX already has its officeDocument relationship");

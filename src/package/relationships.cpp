@@ -25,6 +25,12 @@ TargetMode target_mode_of(const xml::Element& record) {
 
 std::size_t target_hash_of(std::string_view part) { return std::hash<std::string>{}(ascii::lowered(part)); }
 
+void check_type_and_target(std::string_view type, std::string_view target) {
+  if (!contains(type, ':') || !is_token(type) || !is_token(target)) {
+    throw Error::invalid("Invalid relationship type or target");
+  }
+}
+
 Relationships::Relationships()
     : Relationships(Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)), package_root) {}
 

@@ -30,6 +30,10 @@ constexpr bool is_signature_type(std::string_view type) noexcept {
   return type.find("/digital-signature/") != std::string_view::npos;
 }
 
+/// Throws `Invalid` unless a new relationship may have them. Those that a package is opened with need not
+/// pass.
+void check_type_and_target(std::string_view type, std::string_view target);
+
 enum class TargetMode : std::uint8_t { internal, external };
 
 constexpr std::string_view name_of(TargetMode mode) noexcept {

@@ -30,7 +30,7 @@ Transaction::Transaction(XmlState& state)
 Transaction::~Transaction() {
   if (!changed()) return;
   state_.cache = std::move(new_cache_);
-  ++state_.revision;
+  state_.revision += count_;
 }
 
 Xml::Xml(Document document, std::optional<Bytes> cache) : state_(std::make_shared<XmlState>()) {

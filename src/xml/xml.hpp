@@ -55,7 +55,11 @@ class Transaction {
   Document& document() const noexcept { return state_.document; }
 
   /// The state revision that the tree will have if the transaction ends now.
-  std::uint64_t revision() const noexcept { return state_.revision + (changed() ? 1 : 0); }
+  std::uint64_t revision() const noexcept { return state_.revision + (changed() ? count_ : 0); }
+
+  /// Makes the state revision rise by `count`, at least 1, for a bulk edit that stands for so many
+  /// transactions.
+  void count_as(std::uint64_t count) noexcept { count_ = count; }
 
  private:
   friend class Xml;
@@ -66,6 +70,7 @@ class Transaction {
   XmlState& state_;
   std::unique_lock<std::shared_mutex> lock_;
   std::uint64_t counter_;
+  std::uint64_t count_ = 1;
   std::optional<Bytes> new_cache_;
 };
 
