@@ -10,8 +10,9 @@
 namespace tavix::package {
 namespace {
 
-constexpr auto record_names = std::to_array<std::string_view>({"Default", "Override"});
-constexpr Metadata::Vocabulary vocabulary{.uri = ns::content_types, .root = "Types", .records = record_names};
+constexpr auto type_records = std::to_array<std::string_view>({"Default", "Override"});
+constexpr Metadata::Vocabulary types_vocabulary{
+    .uri = ns::content_types, .root = "Types", .records = type_records};
 
 std::string_view extension_of(std::string_view part) noexcept {
   const std::size_t dot = part.rfind('.');
@@ -21,7 +22,7 @@ std::string_view extension_of(std::string_view part) noexcept {
 }  // namespace
 
 ContentTypes::ContentTypes(Bytes source)
-    : metadata_(Metadata::read(std::move(source), vocabulary,
+    : metadata_(Metadata::read(std::move(source), types_vocabulary,
                                [this](RecordId id, const xml::Element& record) { index(id, record); })) {}
 
 void ContentTypes::index(RecordId id, const xml::Element& record) {

@@ -11,9 +11,9 @@
 namespace tavix::package {
 namespace {
 
-constexpr auto record_names = std::to_array<std::string_view>({"Relationship"});
-constexpr Metadata::Vocabulary vocabulary{
-    .uri = ns::relationships, .root = "Relationships", .records = record_names};
+constexpr auto relationship_records = std::to_array<std::string_view>({"Relationship"});
+constexpr Metadata::Vocabulary relationships_vocabulary{
+    .uri = ns::relationships, .root = "Relationships", .records = relationship_records};
 
 TargetMode target_mode_of(const xml::Element& record) {
   const auto mode = parse_target_mode(record.attribute(ns::none, "TargetMode").value_or("Internal"));
@@ -35,7 +35,7 @@ Relationships::Relationships()
     : Relationships(Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)), package_root) {}
 
 Relationships::Relationships(Bytes bytes, std::string_view source)
-    : metadata_(Metadata::read(std::move(bytes), vocabulary,
+    : metadata_(Metadata::read(std::move(bytes), relationships_vocabulary,
                                [&](RecordId id, const xml::Element& record) { index(id, record, source); })) {
 }
 

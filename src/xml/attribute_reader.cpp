@@ -17,7 +17,7 @@ constexpr std::size_t few_attributes = 16;
 constexpr ascii::ByteSet quotes("\"'");
 constexpr ascii::ByteSet name_stops("= \t\r\n");
 constexpr ascii::ByteSet rewritten_in_values("&\t\r\n");
-constexpr ascii::ByteSet reference_stops(";&");
+constexpr ascii::ByteSet reference_ends(";&");
 
 void check_quoting(std::string_view text) {
   for (std::size_t open = quotes.find_in(text); open < text.size();) {
@@ -33,7 +33,7 @@ void check_quoting(std::string_view text) {
 
 /// Appends what the reference that starts at `start` stands for, and returns the offset after it.
 std::size_t resolve_reference(std::string& out, std::string_view raw, std::size_t start) {
-  const std::size_t end = reference_stops.find_in(raw, start + 1);
+  const std::size_t end = reference_ends.find_in(raw, start + 1);
   if (!raw.substr(end).starts_with(';')) {
     throw Error::invalid("Error while escaping character at range {}..{}: Cannot find ';' after '&'", start,
                          raw.size());
