@@ -680,7 +680,161 @@ class NativeFootnote:
 
 # Bookmarks, hyperlinks and fields
 
+def bookmark_name(text: str) -> str:
+    """A name that Word accepts: at most 40 characters, "_" for all but letters and digits, and "B" in front unless
+    `text` starts with a letter. Two texts may give the same name.
+    """
+
+def field(instruction: str, text: str, properties: Sequence[int] | None = None) -> Xml:
+    """A `w:fldSimple` for you to copy into a paragraph. It shows `text` until Word updates it.
+
+    `properties` is the bytes of a `w:rPr` for that text, which declare their own namespaces.
+    """
+
+@final
+class NativeBookmarks:
+    """The bookmarks that start in one story. Both views have the same ones."""
+
+    def __new__(cls, story: NativeStory) -> NativeBookmarks:
+        """The story need not belong to a package."""
+    def items(self) -> list[NativeBookmark]:
+        """Every bookmark, in document order."""
+    def find(self, name: str) -> NativeBookmark | None:
+        """The bookmark with exactly that name. Several are a ValueError."""
+    def add(self, span: NativeRange, name: str) -> NativeBookmark:
+        """Mark a range of one paragraph, which may be empty. `name` must be new to the tree, and have no white space.
+
+        NotImplementedError answers a range that cuts a field, or takes in a tracked change or a hyperlink.
+        """
+    def reference(self, name: str, text: str | None = None, switches: str = "") -> Xml:
+        """As `NativeBookmark.reference`. When `text` is given, the bookmark need not exist."""
+
+@final
+class NativeBookmark:
+    """One bookmark. Once it is removed, only `xml` and `element_id` still answer."""
+
+    @property
+    def xml(self) -> Xml:
+        """The tree that holds the bookmark."""
+    @property
+    def element_id(self) -> int:
+        """The `w:bookmarkStart`."""
+    @property
+    def name(self) -> str | None:
+        """None when the markup lacks one."""
+    @property
+    def id(self) -> int:
+        """The number that pairs the start with the end."""
+    @property
+    def range(self) -> NativeRange:
+        """The marked text as it is now. A ValueError unless both ends stand in paragraphs of the story."""
+    def remove(self) -> None:
+        """Remove both ends and leave the text. A bookmark that has no `range` is refused."""
+    def reference(self, text: str | None = None, switches: str = "") -> Xml:
+        """A REF `field` to this bookmark that shows `text`, by default the marked text.
+
+        The name must consist of letters, digits and "_", and not start with a digit. `switches` is field code.
+        """
+
+@final
+class NativeHyperlinks:
+    """The hyperlinks of one story of a package.
+
+    A target is "#" and the name of a bookmark, or else an external address without white space. All links of a part
+    to one address share one relationship.
+    """
+
+    def __new__(cls, package: Package, story: NativeStory, part_uri: str | None = None) -> NativeHyperlinks:
+        """With `part_uri`, calls that use the story's part refuse a story of any other."""
+    def items(self) -> list[NativeHyperlink]:
+        """Every `w:hyperlink`, in document order. HYPERLINK fields are not among them."""
+    def add(self, span: NativeRange, target: str) -> NativeHyperlink:
+        """Make a link of a nonempty range of one paragraph. Its formatting stays as it is.
+
+        NotImplementedError answers a range that cuts a field, or takes in a tracked change, a link or an object.
+        """
+    def build(self, target: str, children: Sequence[bytes], part_uri: str | None = None) -> Xml:
+        """A `w:hyperlink` for you to copy into a paragraph, holding the document element of each of `children`.
+
+        An external target gets its relationship at once, as by `external_id`.
+        """
+    def external_id(self, target: str, part_uri: str | None = None) -> str:
+        """The id of the relationship to an address from that part, or else the story's. It is added if need be."""
+
+@final
+class NativeHyperlink:
+    """One hyperlink. Once it is removed, only `xml` and `element_id` still answer."""
+
+    @property
+    def xml(self) -> Xml:
+        """The tree that holds the link."""
+    @property
+    def element_id(self) -> int:
+        """The `w:hyperlink`."""
+    @property
+    def anchor(self) -> str | None:
+        """The bookmark that it leads to, in this document or in an external target."""
+    @property
+    def text(self) -> str:
+        """Its text in the story's view."""
+    @property
+    def target(self) -> str | None:
+        """The external address, or the name of a part of this package, or else "#" and the anchor, if any."""
+    @target.setter
+    def target(self, value: str) -> None:
+        """Replace both address and anchor, and drop a relationship that is no longer used. A refusal changes nothing."""
+    def remove(self) -> None:
+        """Leave the content in the link's place, and drop a relationship that is no longer used.
+
+        NotImplementedError answers a link that does not stand directly in an ordinary paragraph.
+        """
+
 # Tables
+
+@final
+class Table:
+    """A handle to one table.
+
+    Any table can be read. Editing one that is not rectangular, or has merged cells or tracked changes, is a
+    NotImplementedError. An edit that is refused changes nothing. In the text of a cell, "\\n" starts a paragraph.
+    """
+
+    def __new__(cls, xml: Xml, node_id: int) -> Table:
+        """The table whose `w:tbl` is `node_id`."""
+    @staticmethod
+    def add(
+        xml: Xml, parent: int, values: Sequence[Sequence[str]], widths: Sequence[int], index: int | None = None
+    ) -> Table:
+        """Add an unformatted table, given row by row, to a body, cell, header, footer, note or comment.
+
+        `widths` are in twips, 1,440 to the inch. Without the child position `index`, the table follows the blocks
+        that are there, except that a cell's closing paragraph stays last.
+        """
+    @property
+    def xml(self) -> Xml:
+        """The tree that holds the table."""
+    @property
+    def node_id(self) -> int:
+        """The `w:tbl`."""
+    @property
+    def rows(self) -> list[int]:
+        """The `w:tr` children."""
+    def cells(self, row: int) -> list[int]:
+        """The `w:tc` children of a row, which counts from the end when negative."""
+    def insert_row(self, index: int, values: Sequence[str] | None = None) -> int:
+        """Insert a row formatted like the one at `index`, and return it. The row count appends one like the last."""
+    def delete_row(self, index: int) -> None:
+        """Delete a row, counted from the end when negative: not the only one, nor one with a bookmark or comment.
+
+        Notes and relationships that its cells refer to stay in the package.
+        """
+    def insert_column(self, index: int) -> list[int]:
+        """Insert an empty column, as wide as the one at `index` and formatted like it, and return its cells.
+
+        The column count appends one like the last.
+        """
+    def delete_column(self, index: int) -> None:
+        """`delete_row` for a column. The others keep their widths."""
 
 # Comparison
 

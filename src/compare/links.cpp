@@ -47,11 +47,7 @@ Links hyperlinks(const PackageData& package) {
 }
 
 void expand_links(Document& doc, NodeId paragraph, const Links& links) {
-  std::vector<NodeId> found;
-  for (const NodeId id : doc.descendants(paragraph)) {
-    if (doc.is(id, ns::w, "hyperlink")) found.push_back(id);
-  }
-  for (const NodeId link : found) {
+  for (const NodeId link : text::descendants_named(doc, paragraph, "hyperlink")) {
     const auto [parent, index] = doc.position(link);
     text::complex_field(doc, *parent, index, instruction(doc.element(link), links), {}, doc.children(link));
     doc.remove(link);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::array components = {
     &xml_exports,      &schema_exports,    &package_exports,     &package_schema_exports, &text_exports,
     &analysis_exports, &revisions_exports, &definitions_exports, &properties_exports,     &importing_exports,
-    &comments_exports, &footnotes_exports, &compare_exports,
+    &comments_exports, &footnotes_exports, &links_exports,       &tables_exports,         &compare_exports,
 };
 
 /// The order of registration, and so of `__all__`.

@@ -113,6 +113,10 @@ class PackageData {
   std::string add_relationship(std::string_view source, std::string_view type, std::string_view target,
                                std::string_view mode, std::optional<std::string_view> id);
 
+  /// `remove_relationship` and then `add_relationship` under the same id: both, or neither.
+  void replace_relationship(std::string_view source, std::string_view id, std::string_view type,
+                            std::string_view target, TargetMode mode);
+
   /// Refuses the relationship to the main part. An emptied relationship part stays.
   void remove_relationship(std::string_view source, std::string_view id);
 
@@ -138,6 +142,10 @@ class PackageData {
   std::string_view writable_source(std::string_view source) const;
   const Relationships& rels(std::string_view source) const;
   const Relationship& relationship(std::string_view source, std::string_view id) const;
+  const Relationship& removable_relationship(std::string_view source, std::string_view id) const;
+  /// A new relationship, as yet without an id.
+  Relationship checked_relationship(std::string_view source, std::string_view type, std::string_view target,
+                                    TargetMode mode) const;
   Relationships& edit_rels(std::string_view uri);
 
   PartStore parts_;

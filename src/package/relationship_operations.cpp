@@ -44,6 +44,26 @@ const Relationship& PackageData::relationship(std::string_view source, std::stri
   return *found;
 }
 
+const Relationship& PackageData::removable_relationship(std::string_view source, std::string_view id) const {
+  const Relationship& found = relationship(source, id);
+  if (is_main_relationship(source, found.type)) {
+    throw Error::invalid("The main officeDocument relationship cannot be removed");
+  }
+  return found;
+}
+
+Relationship PackageData::checked_relationship(std::string_view source, std::string_view type,
+                                               std::string_view target, TargetMode mode) const {
+  check_type_and_target(type, target);
+  if (is_signature_type(type)) refuse_signing();
+  if (is_main_relationship(source, type))
+    throw Error::invalid("The DOCX already has its officeDocument relationship");
+
+  Relationship checked{.type = std::string(type), .target = std::string(target), .target_mode = mode};
+  if (!checked.is_external()) checked.target_hash = target_hash_of(relationship_target(source, target));
+  return checked;
+}
+
 const std::string& PackageData::relationship_target(std::string_view source, std::string_view target) const {
   return existing(resolve_target(source_name(source), target));
 }
@@ -75,13 +95,7 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
                                           std::string_view target, TargetMode mode,
                                           std::optional<std::string_view> id) {
   const std::string_view name = writable_source(source);
-  check_type_and_target(type, target);
-  if (is_signature_type(type)) refuse_signing();
-  if (is_main_relationship(name, type))
-    throw Error::invalid("The DOCX already has its officeDocument relationship");
-
-  Relationship added{.type = std::string(type), .target = std::string(target), .target_mode = mode};
-  if (!added.is_external()) added.target_hash = target_hash_of(relationship_target(name, target));
+  Relationship added = checked_relationship(name, type, target, mode);
   const Relationships& present = rels(name);
   added.id = id ? std::string(*id) : present.free_id();
   xml::check_local(added.id);
@@ -97,13 +111,19 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
   return added.id;
 }
 
+void PackageData::replace_relationship(std::string_view source, std::string_view id, std::string_view type,
+                                       std::string_view target, TargetMode mode) {
+  const std::string_view name = writable_source(source);
+  const RecordId replaced = removable_relationship(name, id).node;
+  Relationship added = checked_relationship(name, type, target, mode);
+  added.id = id;
+  Metadata::Edit edit = rels(name).prepare_addition(added, {replaced});
+  edit_rels(rels_uri(name)).commit_addition(std::move(edit), std::move(added));
+}
+
 void PackageData::remove_relationship(std::string_view source, std::string_view id) {
   check_writable();
-  const Relationship& found = relationship(source, id);
-  if (is_main_relationship(source, found.type)) {
-    throw Error::invalid("The main officeDocument relationship cannot be removed");
-  }
-  Metadata::Edit edit = rels(source).prepare_removal({found.node});
+  Metadata::Edit edit = rels(source).prepare_removal({removable_relationship(source, id).node});
   edit_rels(rels_uri(source)).commit_removal(std::move(edit));
 }
 

@@ -77,16 +77,19 @@ std::string Relationships::free_id() const {
   }
 }
 
-Metadata::Edit Relationships::prepare_addition(const Relationship& relationship) const {
+Metadata::Edit Relationships::prepare_addition(const Relationship& relationship,
+                                               std::vector<RecordId> replaced) const {
   return metadata_.prepare(
-      {}, Metadata::Record{"Relationship",
-                           {{"Id", relationship.id},
-                            {"Type", relationship.type},
-                            {"Target", relationship.target},
-                            {"TargetMode", std::string(name_of(relationship.target_mode))}}});
+      std::move(replaced),
+      Metadata::Record{"Relationship",
+                       {{"Id", relationship.id},
+                        {"Type", relationship.type},
+                        {"Target", relationship.target},
+                        {"TargetMode", std::string(name_of(relationship.target_mode))}}});
 }
 
 void Relationships::commit_addition(Metadata::Edit edit, Relationship relationship) {
+  forget(edit.removed);
   relationship.node = metadata_.next_id();
   metadata_.commit(std::move(edit));
   by_id_.emplace(relationship.id, relationship.node);
@@ -98,12 +101,17 @@ Metadata::Edit Relationships::prepare_removal(std::vector<RecordId> records) con
 }
 
 void Relationships::commit_removal(Metadata::Edit edit) {
+  forget(edit.removed);
+  metadata_.commit(std::move(edit));
+}
+
+void Relationships::forget(std::span<const RecordId> records) {
+  if (records.empty()) return;
   std::erase_if(list_, [&](const Relationship& relationship) {
-    const bool goes = std::ranges::binary_search(edit.removed, relationship.node);
+    const bool goes = std::ranges::binary_search(records, relationship.node);
     if (goes) by_id_.erase(relationship.id);
     return goes;
   });
-  metadata_.commit(std::move(edit));
   free_number_ = 1;
 }
 

@@ -21,9 +21,15 @@ inline constexpr std::string_view image_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline constexpr std::string_view hyperlink_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr std::string_view strict_hyperlink_type =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink";
 
 constexpr bool is_office_document_type(std::string_view type) noexcept {
   return type == office_document_type || type == strict_office_document_type;
+}
+
+constexpr bool is_hyperlink_type(std::string_view type) noexcept {
+  return type == hyperlink_type || type == strict_hyperlink_type;
 }
 
 constexpr bool is_signature_type(std::string_view type) noexcept {
@@ -87,8 +93,9 @@ class Relationships {
   std::string free_id() const;
 
   /// Changes come in two steps, so that one which spans several parts can be refused as a whole: the first
-  /// makes every check, the second cannot fail.
-  Metadata::Edit prepare_addition(const Relationship& relationship) const;
+  /// makes every check, the second cannot fail. The records `replaced` go as the new one comes.
+  Metadata::Edit prepare_addition(const Relationship& relationship,
+                                  std::vector<RecordId> replaced = {}) const;
   void commit_addition(Metadata::Edit edit, Relationship relationship);
 
   /// Requires `records` in document order.
@@ -97,6 +104,7 @@ class Relationships {
 
  private:
   void index(RecordId id, const xml::Element& record, std::string_view source);
+  void forget(std::span<const RecordId> records);
 
   // Filled while `metadata_` is read.
   std::vector<Relationship> list_;

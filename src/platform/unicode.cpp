@@ -76,6 +76,12 @@ std::string_view slice(std::string_view text, std::size_t start, std::size_t end
   return text.substr(0, byte_offset(text, end - start));
 }
 
+bool is_alphabetic(char32_t code) noexcept { return uc_is_property_alphabetic(code); }
+
+bool is_alphanumeric(char32_t code) noexcept {
+  return is_alphabetic(code) || uc_is_general_category_withtable(code, UC_CATEGORY_MASK_N);
+}
+
 bool is_white_space(char32_t code) noexcept { return uc_is_property_white_space(code); }
 
 std::string_view trimmed_start(std::string_view text) noexcept {

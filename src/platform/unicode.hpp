@@ -38,6 +38,12 @@ std::size_t byte_offset(std::string_view text, std::size_t index) noexcept;
 /// The code points from `start` up to `end`, as far as the text has them. Requires start <= end.
 std::string_view slice(std::string_view text, std::size_t start, std::size_t end) noexcept;
 
+/// Unicode's Alphabetic property.
+bool is_alphabetic(char32_t code) noexcept;
+
+/// Alphabetic, or a number of any general category.
+bool is_alphanumeric(char32_t code) noexcept;
+
 /// Unicode's White_Space property.
 bool is_white_space(char32_t code) noexcept;
 

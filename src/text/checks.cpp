@@ -75,7 +75,7 @@ bool unsafe_content(const Document& doc, NodeId id) noexcept {
 void check_paragraph(const Document& doc, NodeId paragraph, Keep keep, ProvenContexts* proven) {
   const std::optional<NodeId> parent = name(doc, paragraph) == "p" ? doc.parent(paragraph) : std::nullopt;
   if (!parent) throw Error::invalid("Expected a paragraph in a Word container");
-  if (!is_one_of(name(doc, *parent), {"body", "tc", "hdr", "ftr", "footnote", "endnote", "comment"})) {
+  if (!block_container(name(doc, *parent))) {
     throw Error::unsupported("Paragraph edits require one ordinary immediate container");
   }
   context(doc, paragraph, proven);

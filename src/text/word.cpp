@@ -43,6 +43,14 @@ std::vector<NodeId> children_named(const Document& doc, NodeId parent, std::stri
                    std::views::filter([&](NodeId id) { return doc.is(id, ns::w, local); }));
 }
 
+std::vector<NodeId> descendants_named(const Document& doc, NodeId start, std::string_view local) {
+  std::vector<NodeId> found;
+  for (const NodeId id : doc.descendants(start)) {
+    if (doc.is(id, ns::w, local)) found.push_back(id);
+  }
+  return found;
+}
+
 std::optional<NodeId> next_element(const Document& doc, NodeId id) {
   const auto [parent, index] = doc.position(id);
   if (!parent) return std::nullopt;
@@ -83,10 +91,17 @@ bool container(std::string_view local) noexcept {
                    {"tc", "tr", "tbl", "body", "document", "hdr", "ftr", "footnote", "endnote", "comment"});
 }
 
+bool block_container(std::string_view local) noexcept {
+  return is_one_of(local, {"body", "tc", "hdr", "ftr", "footnote", "endnote", "comment"});
+}
+
+bool range_marker(std::string_view local) noexcept {
+  return is_one_of(local, {"bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd"});
+}
+
 bool marker(std::string_view local) noexcept {
-  return is_one_of(
-      local, {"bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd", "commentReference",
-              "footnoteReference", "endnoteReference", "footnoteRef", "endnoteRef", "annotationRef"});
+  return range_marker(local) || is_one_of(local, {"commentReference", "footnoteReference", "endnoteReference",
+                                                  "footnoteRef", "endnoteRef", "annotationRef"});
 }
 
 void inside(const Document& doc, NodeId story, NodeId id) {

@@ -31,6 +31,9 @@ std::optional<NodeId> unique_child(const Document& doc, NodeId parent, std::stri
 /// All Word children of that name, in order.
 std::vector<NodeId> children_named(const Document& doc, NodeId parent, std::string_view local);
 
+/// All Word elements of that name in a subtree, in document order, `start` included.
+std::vector<NodeId> descendants_named(const Document& doc, NodeId start, std::string_view local);
+
 /// The element that follows `id` among its siblings.
 std::optional<NodeId> next_element(const Document& doc, NodeId id);
 
@@ -50,6 +53,12 @@ std::size_t content_start(const Document& doc, NodeId paragraph);
 /// Whether a Word element of that name holds the blocks of a story: a body, a note, a table, a cell and so
 /// on.
 bool container(std::string_view local) noexcept;
+
+/// Whether a Word element of that name is a container with paragraphs and tables as its own children.
+bool block_container(std::string_view local) noexcept;
+
+/// Whether a Word element of that name starts or ends the range of a bookmark or a comment.
+bool range_marker(std::string_view local) noexcept;
 
 /// Whether a Word element of that name is a zero-width marker of a bookmark, a comment or a note.
 bool marker(std::string_view local) noexcept;

@@ -19,6 +19,8 @@ Exports package_schema_exports();
 Exports text_exports();
 Exports analysis_exports();
 Exports revisions_exports();
+Exports links_exports();
+Exports tables_exports();
 Exports compare_exports();
 Exports definitions_exports();
 Exports properties_exports();

@@ -81,4 +81,10 @@ Object Convert<ByteView>::to(ByteView bytes) {
   return result;
 }
 
+ByteSequence Convert<ByteSequence>::from(Argument argument) {
+  if (PyBytes_Check(argument.object)) return {std::string(Convert<ByteView>::from(argument))};
+  const auto values = Convert<std::vector<std::uint8_t>>::from(argument);
+  return {std::string(values.begin(), values.end())};
+}
+
 }  // namespace tavix::py

@@ -119,6 +119,14 @@ struct Convert<Bytes> {
   static Object to(const Bytes& bytes) { return to_python(bytes.view()); }
 };
 
+/// A parameter that takes `bytes`, or any other sequence of integers from 0 to 255.
+struct ByteSequence : std::string {};
+
+template <>
+struct Convert<ByteSequence> {
+  static ByteSequence from(Argument argument);
+};
+
 template <>
 struct Convert<std::monostate> {
   static Object to(std::monostate /*nothing*/) { return Object::borrow(Py_None); }

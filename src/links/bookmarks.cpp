@@ -1,0 +1,137 @@
+#include "links/bookmarks.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "links/fields.hpp"
+#include "links/names.hpp"
+#include "links/selection.hpp"
+#include "platform/integers.hpp"
+#include "text/isolate.hpp"
+#include "text/word.hpp"
+
+namespace tavix::links {
+namespace {
+
+bool is_start(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkStart"); }
+bool is_end(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkEnd"); }
+
+std::int64_t id_of(const Document& doc, NodeId marker) {
+  const std::optional<std::int64_t> id = text::word_id(doc, marker);
+  if (!id) throw Error::invalid("Invalid bookmark ID");
+  return *id;
+}
+
+/// The id for a new bookmark of that name. Refuses a name that is taken.
+std::int64_t free_id(const Document& doc, std::string_view name) {
+  IdAllocator ids(0);
+  for (const NodeId id : doc.descendants(doc.root())) {
+    if (!is_start(doc, id) && !is_end(doc, id)) continue;
+    if (doc.attribute(id, ns::w, "name") == name) throw Error::invalid("Bookmark name already exists");
+    ids.take(id_of(doc, id));
+  }
+  return ids.draw();
+}
+
+Document marker(std::string_view local, std::int64_t id) {
+  Document doc = Document::from_element(text::word_element(local));
+  doc.set_attribute(doc.root(), ns::w, "id", std::to_string(id), "w");
+  return doc;
+}
+
+/// The state revision of a tree in which `node` is live.
+std::uint64_t revision_with(const Xml& tree, NodeId node) {
+  const xml::XmlRead doc = tree.read();
+  if (doc->find(node) == nullptr) xml::throw_stale();
+  return doc.revision();
+}
+
+}  // namespace
+
+std::optional<std::string> Bookmark::name() const { return story.xml.attribute(node, ns::w, "name"); }
+
+std::int64_t Bookmark::id() const { return id_of(*story.xml.read(), node); }
+
+NodeId Bookmark::end() const {
+  const xml::XmlRead doc = story.xml.read();
+  const std::int64_t own_id = id_of(*doc, node);
+  std::size_t starts = 0;
+  std::vector<NodeId> ends;
+  for (const NodeId each : doc->descendants(story.element)) {
+    if (is_start(*doc, each) && id_of(*doc, each) == own_id) ++starts;
+    if (is_end(*doc, each) && id_of(*doc, each) == own_id) ends.push_back(each);
+  }
+  if (starts != 1) throw Error::invalid("Ambiguous bookmark ID");
+  if (ends.empty()) throw Error::invalid("Bookmark end is missing from this story");
+  if (ends.size() > 1) throw Error::invalid("Ambiguous bookmark end");
+  return ends.front();
+}
+
+text::Range Bookmark::range() const {
+  // Taken first, so that an edit by another thread between these reads leaves the range stale, not wrong.
+  const std::uint64_t revision = revision_with(story.xml, node);
+  const std::size_t start = story.position_native(node);
+  text::Range marked = story.range_native(start, story.position_native(end()));
+  marked.revision = revision;
+  return marked;
+}
+
+std::string Bookmark::text() const { return range().text(); }
+
+Xml Bookmark::reference(std::optional<std::string_view> shown, std::string_view switches) const {
+  const std::optional<std::string> own_name = name();
+  if (!own_name) throw Error::invalid("Bookmark name is missing");
+  return ref_field(*own_name, shown ? std::string(*shown) : text(), switches);
+}
+
+void Bookmark::remove() const {
+  story.check_writable();
+  const std::array markers = {end(), node};
+  range();  // For its refusals.
+  story.xml.edit([&](Document& doc) { doc.remove_all(markers); });
+}
+
+std::vector<Bookmark> Bookmarks::items() const {
+  std::vector<Bookmark> bookmarks;
+  for (const NodeId id : text::descendants_named(*story.xml.read(), story.element, "bookmarkStart")) {
+    bookmarks.push_back({story, id});
+  }
+  return bookmarks;
+}
+
+std::optional<Bookmark> Bookmarks::find(std::string_view name) const {
+  const xml::XmlRead doc = story.xml.read();
+  std::optional<Bookmark> found;
+  for (const NodeId id : doc->descendants(story.element)) {
+    if (!is_start(*doc, id) || doc->attribute(id, ns::w, "name") != name) continue;
+    if (found) throw Error::invalid("Ambiguous bookmark name");
+    found = {story, id};
+  }
+  return found;
+}
+
+Bookmark Bookmarks::add(const text::Range& span, std::string_view name) const {
+  const text::Selection selected = selection(story, span, text::Leniency::lenient);
+  name_value(name);
+  const std::int64_t id = free_id(*story.xml.read(), name);
+  Document start = marker("bookmarkStart", id);
+  start.set_attribute(start.root(), ns::w, "name", name, "w");
+  const Document end = marker("bookmarkEnd", id);
+
+  return {story, span.edit([&](Document& doc) {
+            const text::Isolated isolated = text::isolate(doc, selected);
+            doc.capacity(2);  // Both markers or neither.
+            doc.import_at(end, end.root(), isolated.paragraph, isolated.end);
+            return doc.import_at(start, start.root(), isolated.paragraph, isolated.start);
+          })};
+}
+
+Xml Bookmarks::reference(std::string_view name, std::optional<std::string_view> shown,
+                         std::string_view switches) const {
+  if (shown) return ref_field(name, *shown, switches);
+  const std::optional<Bookmark> bookmark = find(name);
+  if (!bookmark) throw Error::missing("No bookmark named {}", name);
+  return ref_field(name, bookmark->text(), switches);
+}
+
+}  // namespace tavix::links

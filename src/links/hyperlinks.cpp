@@ -1,0 +1,110 @@
+#include "links/hyperlinks.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "links/selection.hpp"
+#include "links/targets.hpp"
+#include "text/isolate.hpp"
+#include "text/word.hpp"
+#include "xml/parser.hpp"
+
+namespace tavix::links {
+namespace {
+
+/// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here.
+Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
+  Document link = Document::from_element(text::word_element("hyperlink"));
+  if (const auto anchor = anchor_of(target)) {
+    set_anchor(link, link.root(), *anchor);
+  } else {
+    set_relationship_id(link, link.root(), links.external_id(target, part));
+  }
+  return link;
+}
+
+/// Moves the selected runs, and the markers among them, into a copy of `wrapper`.
+NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrapper) {
+  const text::Isolated isolated = text::isolate(doc, selected);
+  if (isolated.nodes.empty()) throw Error::unsupported("A hyperlink requires a range that holds a run");
+  const std::size_t count = isolated.after_runs(doc) - isolated.start;
+  const NodeId link = doc.import_at(wrapper, wrapper.root(), isolated.paragraph, isolated.start);
+  doc.move_nodes(doc.children(isolated.paragraph).subspan(isolated.start + 1, count), link, 0);
+  return link;
+}
+
+}  // namespace
+
+std::vector<Hyperlink> Hyperlinks::items() const {
+  owner();  // For its refusals.
+  std::vector<Hyperlink> found;
+  for (const NodeId id : text::descendants_named(*story.xml.read(), story.element, "hyperlink")) {
+    found.push_back({*this, id});
+  }
+  return found;
+}
+
+Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) const {
+  const text::Selection selected = selection(story, span, text::Leniency::strict);
+  if (selected.empty()) throw Error::invalid("A hyperlink requires a nonempty text range");
+  const Document link = shell(*this, target, owner());
+  return {*this, span.edit([&](Document& doc) { return wrap(doc, selected, link); })};
+}
+
+Xml Hyperlinks::build(std::string_view target, const std::vector<Bytes>& children,
+                      std::optional<std::string_view> part) const {
+  std::vector<Document> parsed;
+  parsed.reserve(children.size());
+  for (const Bytes& child : children) parsed.push_back(xml::parse(child.view()));
+
+  Document link = shell(*this, target, part);
+  for (const Document& child : parsed) {
+    link.import_at(child, child.root(), link.root(), link.children(link.root()).size());
+  }
+  return Xml::from_document(std::move(link));
+}
+
+std::string Hyperlinks::external_id(std::string_view target, std::optional<std::string_view> part) const {
+  check_target(target);
+  return external_relationship(part ? package.resolve_part(*part) : owner(), target);
+}
+
+std::string Hyperlinks::owner() const {
+  std::string name = package.owner(story.xml);
+  if (part_uri && package.resolve_part(*part_uri) != name) {
+    throw Error::invalid("Story does not belong to the claimed package part");
+  }
+  return name;
+}
+
+std::optional<std::string> Hyperlinks::find_external(std::string_view source, std::string_view target) const {
+  return package.lock([&](const PackageData& data) -> std::optional<std::string> {
+    for (const Relationship& each : data.relationships(source)) {
+      if (each.target == target && each.is_external() && package::is_hyperlink_type(each.type))
+        return each.id;
+    }
+    return std::nullopt;
+  });
+}
+
+std::string Hyperlinks::external_relationship(std::string_view source, std::string_view target) const {
+  if (const auto id = find_external(source, target)) return *id;
+  return package.lock([&](PackageData& data) {
+    return data.add_relationship(source, package::hyperlink_type, target, TargetMode::external);
+  });
+}
+
+std::size_t Hyperlinks::references(std::string_view id) const {
+  const xml::XmlRead doc = story.xml.read();
+  return std::ranges::count_if(doc->descendants(doc->root()), [&](NodeId each) {
+    return contains(doc->element(each).attributes | std::views::transform(&xml::Attribute::value), id);
+  });
+}
+
+void Hyperlinks::release(std::string_view source, const std::optional<Relationship>& relationship) const {
+  if (relationship && package::is_hyperlink_type(relationship->type) && references(relationship->id) == 0) {
+    package.remove_relationship(source, relationship->id);
+  }
+}
+
+}  // namespace tavix::links

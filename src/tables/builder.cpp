@@ -1,0 +1,81 @@
+#include "tables/builder.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "definitions/markup.hpp"
+#include "text/runs.hpp"
+#include "text/word.hpp"
+
+namespace tavix::tables {
+namespace {
+
+void append_root(Document& target, NodeId parent, const Document& source) {
+  target.import(source, source.root(), parent);
+}
+
+/// Appends to `parent` a copy of each child of `template_` with that name.
+void copy_properties(Document& target, NodeId parent, const Document& doc, std::optional<NodeId> template_,
+                     std::string_view local) {
+  if (!template_) return;
+  for (const NodeId id : text::children_named(doc, *template_, local)) target.import(doc, id, parent);
+}
+
+std::optional<NodeId> first_child(const Document& doc, std::optional<NodeId> parent, std::string_view local) {
+  return parent ? text::child(doc, *parent, local) : std::nullopt;
+}
+
+void check_shape(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
+  if (widths.empty() || std::ranges::min(widths) < 1)
+    throw Error::invalid("Widths require positive integer twips");
+  const auto fits = [&](const RowValues& texts) { return texts.size() == widths.size(); };
+  if (values.empty() || !std::ranges::all_of(values, fits)) {
+    throw Error::invalid("Rows must match the nonempty column grid");
+  }
+}
+
+}  // namespace
+
+Document cell(const Document& doc, std::optional<NodeId> template_, std::string_view text) {
+  const std::optional<NodeId> first_paragraph = first_child(doc, template_, "p");
+  const std::optional<NodeId> first_run = first_child(doc, first_paragraph, "r");
+
+  Document result = Document::from_element(text::word_element("tc"));
+  copy_properties(result, result.root(), doc, template_, "tcPr");
+  for (const std::string_view line : text::split_lines(text)) {
+    const NodeId paragraph = definitions::append(result, result.root(), "p");
+    copy_properties(result, paragraph, doc, first_paragraph, "pPr");
+    append_root(result, paragraph, text::run_text(doc, first_run, line));
+  }
+  return result;
+}
+
+Document row(const Document& doc, NodeId template_, const RowValues& values) {
+  const std::vector<NodeId> cells = text::children_named(doc, template_, "tc");
+  expect(values.size() == cells.size(), "A new row has one value for each cell");
+
+  Document result = text::shell(doc, template_, text::children_named(doc, template_, "trPr"));
+  for (const std::string_view identity : {"paraId", "textId"}) {
+    result.remove_attribute(result.root(), ns::w14, identity);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    append_root(result, result.root(), cell(doc, cells[i], values[i]));
+  return result;
+}
+
+Document table(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
+  check_shape(values, widths);
+  Document result = Document::from_element(text::word_element("tbl"));
+  definitions::append(result, result.root(), "tblPr");
+  const NodeId grid = definitions::append(result, result.root(), "tblGrid");
+  for (const std::int64_t width : widths) {
+    definitions::set_word_attribute(result, definitions::append(result, grid, "gridCol"), "w", width);
+  }
+  for (const RowValues& texts : values) {
+    const NodeId parent = definitions::append(result, result.root(), "tr");
+    for (const std::string& text : texts) append_root(result, parent, cell(result, std::nullopt, text));
+  }
+  return result;
+}
+
+}  // namespace tavix::tables

@@ -1,0 +1,140 @@
+#include "tables/table.hpp"
+
+#include <algorithm>
+#include <ranges>
+#include <span>
+#include <utility>
+
+#include "platform/containers.hpp"
+#include "schema/order.hpp"
+#include "tables/grid.hpp"
+#include "text/word.hpp"
+
+namespace tavix::tables {
+namespace {
+
+/// Indexes as Python does.
+NodeId indexed(std::span<const NodeId> ids, std::int64_t index) {
+  const std::int64_t effective = index < 0 ? index + std::ssize(ids) : index;
+  if (effective < 0 || effective >= std::ssize(ids)) throw Error::index("{}", index);
+  return ids[effective];
+}
+
+/// Where a new row, column or cell goes: before the neighbour that it is modelled on, or after the last.
+class Slot {
+ public:
+  Slot(std::span<const NodeId> siblings, std::size_t index) : appending_(index == siblings.size()) {
+    if (index > siblings.size()) throw Error::index("{}", index);
+    neighbour_ = appending_ ? siblings.back() : siblings[index];
+  }
+
+  NodeId neighbour() const noexcept { return neighbour_; }
+
+  NodeId fill(Document& doc, const Document& content) const {
+    const auto [parent, index] = doc.position(neighbour_);
+    return doc.import_at(content, content.root(), *parent, appending_ ? index + 1 : index);
+  }
+
+ private:
+  bool appending_;
+  NodeId neighbour_{};
+};
+
+/// The paragraph that ends a cell, where nothing but range markers follows it.
+std::optional<NodeId> closing_paragraph(const Document& doc, NodeId cell) {
+  for (const NodeId id : doc.element_children(cell) | std::views::reverse) {
+    if (doc.is(id, ns::w, "p")) return id;
+    if (!text::range_marker(text::name(doc, id))) break;
+  }
+  return std::nullopt;
+}
+
+std::size_t default_position(Document& doc, NodeId parent) {
+  if (doc.is(parent, ns::w, "tc")) {
+    if (const auto paragraph = closing_paragraph(doc, parent)) return doc.position(*paragraph).index;
+  }
+  return schema::insertion_position(doc, parent, ns::w, "tbl");
+}
+
+}  // namespace
+
+Table Table::existing(Xml xml, NodeId node_id) {
+  if (!xml.read()->is(node_id, ns::w, "tbl")) throw Error::invalid("Table requires a live w:tbl Element");
+  return {std::move(xml), node_id};
+}
+
+Table Table::add(Xml xml, NodeId parent, const std::vector<RowValues>& values,
+                 const std::vector<std::int64_t>& widths, std::optional<std::size_t> index) {
+  const Document built = table(values, widths);
+  const NodeId id = xml.edit([&](Document& doc) {
+    if (!text::block_container(text::name(doc, parent)))
+      throw Error::invalid("Expected a block-content container");
+    return doc.import_at(built, built.root(), parent, index ? *index : default_position(doc, parent));
+  });
+  return {std::move(xml), id};
+}
+
+std::vector<NodeId> Table::rows() const { return text::children_named(*xml.read(), node_id, "tr"); }
+
+std::vector<NodeId> Table::cells(std::int64_t row) const {
+  const xml::XmlRead doc = xml.read();
+  return text::children_named(*doc, indexed(text::children_named(*doc, node_id, "tr"), row), "tc");
+}
+
+NodeId Table::insert_row(std::size_t index, const std::optional<RowValues>& values) const {
+  return xml.edit([&](Document& doc) {
+    const Grid shape = grid(doc, node_id);
+    const Slot slot(shape.rows, index);
+    const RowValues texts = values.value_or(RowValues(shape.columns.size()));
+    if (texts.size() != shape.columns.size()) throw Error::invalid("Row values must match the column grid");
+    return slot.fill(doc, row(doc, slot.neighbour(), texts));
+  });
+}
+
+std::vector<NodeId> Table::insert_column(std::size_t index) const {
+  return xml.edit([&](Document& doc) {
+    const Grid shape = grid(doc, node_id);
+    const Slot grid_slot(shape.columns, index);
+    const Document column = doc.subtree(grid_slot.neighbour());
+
+    std::vector<std::pair<Slot, Document>> planned;
+    std::size_t new_nodes = column.slot_count();
+    for (const NodeId each : shape.rows) {
+      const Slot slot(text::children_named(doc, each, "tc"), index);
+      planned.emplace_back(slot, cell(doc, slot.neighbour(), ""));
+      new_nodes += planned.back().second.slot_count();
+    }
+    doc.capacity(new_nodes);  // Running out halfway would leave the table ragged.
+
+    grid_slot.fill(doc, column);
+    std::vector<NodeId> inserted;
+    for (const auto& [slot, content] : planned) inserted.push_back(slot.fill(doc, content));
+    return inserted;
+  });
+}
+
+void Table::delete_row(std::int64_t index) const {
+  xml.edit([&](Document& doc) {
+    const Grid shape = grid(doc, node_id);
+    if (shape.rows.size() == 1) throw Error::invalid("Delete the table element to remove its last row");
+    const NodeId doomed = indexed(shape.rows, index);
+    check_removal(doc, {&doomed, 1});
+    doc.remove(doomed);
+  });
+}
+
+void Table::delete_column(std::int64_t index) const {
+  xml.edit([&](Document& doc) {
+    const Grid shape = grid(doc, node_id);
+    if (shape.columns.size() == 1) throw Error::invalid("Delete the table element to remove its last column");
+    const NodeId column = indexed(shape.columns, index);
+    std::vector<NodeId> doomed;
+    for (const NodeId each : shape.rows)
+      doomed.push_back(indexed(text::children_named(doc, each, "tc"), index));
+    check_removal(doc, doomed);
+    doc.remove_all(doomed);
+    doc.remove(column);
+  });
+}
+
+}  // namespace tavix::tables
