@@ -83,7 +83,7 @@ def test_a_bookmark_marks_exactly_its_range_and_changes_no_text(case):
         added = NativeBookmarks(story).add(story.range(first, last), "New").range
         assert (added.start, added.end) == (first, last)
     except NotImplementedError:
-        assert NativeBookmarks(story).find("New") is None
+        assert story.xml.revision == 0
     assert reading.Content(story.xml).text == text
 
 
@@ -108,6 +108,7 @@ def test_ids_and_names_are_new_to_the_whole_tree(markers, id):
         (word.inline("b", end(2**63)), "n", ValueError, "Invalid bookmark ID"),
         (word.inserted("b"), "", NotImplementedError, TOUCHES),
         (word.hyperlink("b"), "n", NotImplementedError, TOUCHES),
+        (word.one_run("b", word.field("F", "c")), "n", NotImplementedError, "Boundary is inside protected XML"),
     ],
 )
 def test_a_refused_bookmark_changes_nothing(content, name, kind, message):

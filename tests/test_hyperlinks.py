@@ -92,9 +92,9 @@ def test_wrapping_and_unwrapping_keep_all_text_formatting_and_fields(case):
     story = story_of(package)
     before, text = vars(reading.Content(story.xml)), story.text
     try:
-        added = links_of(package).add(story.range(start, end), "#x")
+        added = links_of(package).add(story.range(start, end), "address")
     except (NotImplementedError, ValueError):
-        assert saved(package, "//w:hyperlink[@w:anchor='x']") == []
+        assert (story.xml.revision, addresses(package)) == (0, {})
     else:
         assert (story.text, added.text) == (text, text[start:end])
         added.remove()
@@ -112,6 +112,7 @@ def test_wrapping_and_unwrapping_keep_all_text_formatting_and_fields(case):
         (word.hyperlink("b"), (1, 3), "a", NotImplementedError, TOUCHES),
         (word.DRAWING, (1, 3), "a", NotImplementedError, TOUCHES),
         (word.field("F", "bc"), (1, 3), "a", NotImplementedError, "Range crosses a field boundary"),
+        (word.one_run("b", word.field("F", "c")), (1, 3), "a", NotImplementedError, "Boundary is inside protected XML"),
     ],
 )
 def test_a_refused_link_changes_nothing(content, offsets, target, kind, message):

@@ -118,12 +118,14 @@ Bookmark Bookmarks::add(const text::Range& span, std::string_view name) const {
   start.set_attribute(start.root(), ns::w, "name", name, "w");
   const Document end = marker("bookmarkEnd", id);
 
-  return {story, span.edit([&](Document& doc) {
-            const text::Isolated isolated = text::isolate(doc, selected);
-            doc.capacity(2);  // Both markers or neither.
-            doc.import_at(end, end.root(), isolated.paragraph, isolated.end);
-            return doc.import_at(start, start.root(), isolated.paragraph, isolated.start);
-          })};
+  const NodeId node = span.edit([&](Document& doc) {
+    text::check_isolable(doc, selected);
+    const text::Isolated isolated = text::isolate(doc, selected);
+    doc.capacity(2);  // Both markers or neither.
+    doc.import_at(end, end.root(), isolated.paragraph, isolated.end);
+    return doc.import_at(start, start.root(), isolated.paragraph, isolated.start);
+  });
+  return {story, node};
 }
 
 Xml Bookmarks::reference(std::string_view name, std::optional<std::string_view> shown,

@@ -47,7 +47,9 @@ std::vector<Hyperlink> Hyperlinks::items() const {
 Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) const {
   const text::Selection selected = selection(story, span, text::Leniency::strict);
   if (selected.empty()) throw Error::invalid("A hyperlink requires a nonempty text range");
-  const Document link = shell(*this, target, owner());
+  const std::string source = owner();
+  span.checked_selection();  // Whatever the edit would refuse is refused before the link has a relationship.
+  const Document link = shell(*this, target, source);
   return {*this, span.edit([&](Document& doc) { return wrap(doc, selected, link); })};
 }
 
