@@ -2,6 +2,7 @@
 
 # Debian's packages install for Debian's interpreter, which need not be the first python3 on PATH.
 PYTHON ?= /usr/bin/python3
+FUZZ_SECONDS ?= 600
 SOURCES = $(shell find src $(wildcard fuzz tests) -name '*.cpp' -o -name '*.hpp')
 
 # -P keeps the source folder tavix/ from hiding the build under test.
@@ -13,8 +14,9 @@ runtime = $(shell $(CXX) -print-file-name=$(1))
 options.release =
 options.sanitize = -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
+options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true
 
-.PHONY: build demo test sanitize bench format check-format lint packages clean
+.PHONY: build demo test sanitize fuzz bench format check-format lint packages clean
 
 # The link lets Python find the module from this folder too, where tavix/ comes first on its path.
 build: compile-release
@@ -31,6 +33,9 @@ sanitize: compile-sanitize
 	$(call native_tests,sanitize)
 	LD_PRELOAD='$(call runtime,libasan.so) $(call runtime,libstdc++.so)' ASAN_OPTIONS=detect_leaks=0 \
 		PYTHONMALLOC=malloc $(call pytest,sanitize)
+
+fuzz: compile-fuzz
+	$(PYTHON) fuzz/run.py build/fuzz $(FUZZ_SECONDS)
 
 bench: build
 	PYTHONPATH=build/release:tests $(PYTHON) benchmarks/run.py $(ARGS)
