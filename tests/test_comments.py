@@ -151,6 +151,7 @@ def test_only_the_linkage_parts_that_exist_are_written(part, name):
         (commented(word.paragraph(word.one_run("a", word.field("PAGE", "two")))), {"literal": "a"}, NotImplementedError, "Boundary is inside protected XML"),
         (commented(TEXT, extended="<w:p/>"), {}, ValueError, NO_SLOT),
         (signed(commented(TEXT, "")), {}, ValueError, READ_ONLY),
+        (signed(commented(TEXT)), {}, ValueError, READ_ONLY + "; only unchanged pass-through saving is supported"),
     ],
 )
 def test_a_refused_comment_changes_nothing(package, options, kind, message):
@@ -236,8 +237,9 @@ def test_a_parent_is_not_guessed(comments, linkage, kind, message):
         word.table([word.paragraph(start(1), TEXT, reference(1))]).replace("</w:tr>", end(1) + "</w:tr>"),
         word.table([word.paragraph(start(1), TEXT, reference(1)) + end(1)]),
         f"<w:sdt><w:sdtContent>{word.paragraph(start(1), TEXT, reference(1))}{end(1)}</w:sdtContent></w:sdt>",
+        word.paragraph(start(1), f"<w:sdt><w:sdtContent>{word.run(TEXT)}</w:sdtContent>{end(1)}</w:sdt>", reference(1)),
     ],
-    ids=["none", "two starts", "no reference", "in the body", "in a row", "in a cell", "in a block control"],
+    ids=["none", "two starts", "no reference", "in the body", "in a row", "in a cell", "in a block control", "beside a control's content"],
 )
 def test_a_reply_needs_one_anchor_that_ends_among_runs(body):
     package = commented(body, comment(1))
@@ -249,6 +251,7 @@ def test_a_reply_needs_one_anchor_that_ends_among_runs(body):
     [
         start(1) + word.paragraph(TEXT, end(1), reference(1)),
         word.paragraph(word.hyperlink(anchored(1, TEXT))),
+        word.paragraph(f'<mc:AlternateContent><mc:Choice Requires="w14">{anchored(1, TEXT)}</mc:Choice></mc:AlternateContent>'),
         word.paragraph(f"<w:sdt><w:sdtContent>{word.inserted(anchored(1, TEXT))}</w:sdtContent></w:sdt>"),
     ],
 )

@@ -157,7 +157,7 @@ def test_the_reference_follows_the_range(content, span, expected):
 
 
 def test_a_refused_note_changes_nothing():
-    package = with_notes(note(LARGEST), word.blocks("a", "b"), header=f"<w:hdr>{TEXT}</w:hdr>")
+    package = with_notes(note(1), word.blocks("a", "b"), header=f"<w:hdr>{TEXT}</w:hdr>")
     main, header = main_story(package), package.xml("/word/header.xml")
     stale = main.find("a")
     stale.replace("c")
@@ -170,17 +170,24 @@ def test_a_refused_note_changes_nothing():
         (main.find("b"), "<w:p/>", TypeError, "'blocks'"),
         (main.find("b"), [markup("<w:p/>"), b"<w:p/>"], ValueError, "prefix"),
         (main.find("b"), [markup(word.paragraph(properties=STYLED * 2))], ValueError, "Multiple pStyle elements"),
-        (main.find("b"), [], ValueError, "No available footnote ID"),
     ]:
         with pytest.raises(kind, match=message):
             NativeFootnotes(package).add(span, blocks)
         assert package.bytes() == before
 
 
-def test_a_part_with_foreign_content_refuses_a_note_before_any_style_is_added():
-    package = with_notes(SEPARATORS + "<w:p/>")
+@pytest.mark.parametrize(
+    "package, message",
+    [
+        (with_notes(SEPARATORS + "<w:p/>"), "supply index=$"),
+        (with_notes(SEPARATORS + note(LARGEST)), "No available footnote ID"),
+        (with_notes(note(0) + note(LARGEST - 1)), "No available footnote ID"),
+        (package_of(TEXT, styles='<w:styles><w:style w:styleId="DefaultParagraphFont"/></w:styles>'), "Base style must have the same kind"),
+    ],
+)
+def test_a_note_is_refused_before_any_style_or_separator_is_added(package, message):
     before = package.bytes()
-    with pytest.raises(ValueError, match="supply index=$"):
+    with pytest.raises(ValueError, match=message):
         NativeFootnotes(package).create([])
     assert package.bytes() == before
 
@@ -198,3 +205,11 @@ def test_a_reference_outside_a_run_does_not_take_its_paragraph_along():
     package = with_notes(SEPARATORS + note(1), '<w:p><w:footnoteReference w:id="1"/></w:p>')
     assert NativeFootnotes(package).get(1).delete() == 1
     assert [element.tag for element in saved(package, "document")[0].iter()] == [f"{{{W}}}body", f"{{{W}}}p"]
+
+
+def test_a_reference_in_an_equation_takes_its_run_along():
+    math = "http://schemas.openxmlformats.org/officeDocument/2006/math"
+    body = f'<w:p><m:oMath xmlns:m="{math}"><m:r><w:rPr/><w:footnoteReference w:id="1"/></m:r></m:oMath></w:p>'
+    package = with_notes(SEPARATORS + note(1), body)
+    assert NativeFootnotes(package).get(1).delete() == 1
+    assert len(saved(package, "document").find(f".//{{{math}}}oMath")) == 0

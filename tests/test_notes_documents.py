@@ -1,13 +1,17 @@
 """Comments and footnotes in real documents, against what lxml finds there, and in generated ones."""
 
 import re
+import time
 import zipfile
+from concurrent.futures import ThreadPoolExecutor
+from contextlib import suppress
 
+import pytest
 from hypothesis import given, settings
 from lxml import etree
-from support import corpus, generated, refused
+from support import corpus, generated, refused, word
 from support.comments import PREFIXES, saved, select
-from support.markup import W
+from support.markup import W, markup
 from support.packages import package_of, unzipped, zipped
 from support.redlines import main_story
 from support.validation import package_issues
@@ -144,3 +148,25 @@ def test_any_range_is_annotated_with_its_text_intact_or_refused_without_a_trace(
             assert package.bytes() == before
         else:
             assert (story.text, span.start, span.end) == (text, start, end)
+
+
+@pytest.mark.parametrize(
+    "collection, arguments, name, reference",
+    [(NativeComments, ("line\n" * 3000, "Ann"), "comments", "commentReference"), (NativeFootnotes, ([markup("<w:p/>")] * 3000,), "footnotes", "footnoteReference")],
+)
+def test_a_range_that_another_thread_makes_stale_leaves_nothing_behind(collection, arguments, name, reference):
+    def attempt(action):
+        with suppress(ReferenceError):
+            return action()
+
+    with ThreadPoolExecutor(1) as thread:
+        for _ in range(20):
+            package = package_of(word.blocks("one", "two " * 5000))
+            story = main_story(package)
+            target, edited = story.find("one"), story.find("two")
+            editing = thread.submit(attempt, lambda: edited.replace("2"))
+            time.sleep(0)
+            added = attempt(lambda: collection(package).add(target, *arguments))
+            editing.result()
+            assert len(select(saved(package, "document"), f"//w:{reference}")) == len(collection(package).items()) == bool(added)
+            assert (saved(package, name) is not None) == bool(added)

@@ -20,12 +20,14 @@ constexpr std::string_view reference = "commentReference";
 
 /// Whether `id` is in the flow of a paragraph, rather than between blocks, rows or cells or in an equation.
 bool stands_among_runs(const Document& doc, NodeId id) {
+  if (doc.is(doc.parent(id).value_or(id), ns::w, "sdt")) return false;
   for (const NodeId ancestor : doc.ancestors(id)) {
     const std::string_view local = text::name(doc, ancestor);
-    if (!is_one_of(local, {"hyperlink", "fldSimple", "smartTag", "customXml", "sdt", "sdtContent", "ins",
-                           "del", "moveFrom", "moveTo", "dir", "bdo"})) {
-      return local == "p";
-    }
+    const bool is_wrapper =
+        doc.element(ancestor).name.in(ns::mc) ||
+        is_one_of(local, {"hyperlink", "fldSimple", "smartTag", "customXml", "sdt", "sdtContent", "ins",
+                          "del", "moveFrom", "moveTo", "dir", "bdo"});
+    if (!is_wrapper) return is_one_of(local, {"p", "rt", "rubyBase"});
   }
   return false;
 }
@@ -50,6 +52,14 @@ Document reference_run(std::int64_t id) {
 void insert_ending(Document& doc, NodeId parent, std::size_t index, std::int64_t id) {
   insert(doc, parent, index, range_marker(range_end, id));
   insert(doc, parent, index + 1, reference_run(id));
+}
+
+/// Refuses unless the anchors fit, with the reference in a child of `parent`. Some are worse than none.
+void check_room(const Document& doc, NodeId parent) {
+  constexpr std::size_t anchor_nodes = 4;
+  doc.capacity(anchor_nodes);
+  const Document run = reference_run(0);
+  run.subtree_size(run.root(), doc.depth(parent));
 }
 
 bool is_bare_run(const Document& doc, NodeId id) {
@@ -95,8 +105,15 @@ Anchors find_anchors_for_reply(const Document& doc, std::int64_t id) {
 
 void anchor_around(Document& doc, const text::Selection& selection, std::int64_t id) {
   const text::Isolated isolated = text::isolate(doc, selection);
-  insert_ending(doc, isolated.paragraph, isolated.after_runs(doc), id);
+  check_room(doc, isolated.paragraph);
+  const std::size_t end = isolated.after_runs(doc);
   insert(doc, isolated.paragraph, isolated.start, range_marker(range_start, id));
+  insert_ending(doc, isolated.paragraph, end + 1, id);
+}
+
+void check_room_inside(const Document& doc, Anchors parent) {
+  if (doc.find(parent.start) == nullptr) xml::throw_stale();
+  check_room(doc, doc.parent(parent.end).value());
 }
 
 void anchor_inside(Document& doc, Anchors parent, std::int64_t id) {

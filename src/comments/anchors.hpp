@@ -30,6 +30,10 @@ Anchors find_anchors(const Document& doc, std::int64_t id);
 Anchors find_anchors_for_reply(const Document& doc, std::int64_t id);
 
 void anchor_around(Document& doc, const text::Selection& selection, std::int64_t id);
+
+/// Throws what `anchor_inside` would: the anchors of the parent may be gone, or the tree at one of its
+/// limits.
+void check_room_inside(const Document& doc, Anchors parent);
 void anchor_inside(Document& doc, Anchors parent, std::int64_t id);
 
 /// Removes the markers of those comments, and each reference run that is left with nothing at all.

@@ -1,9 +1,12 @@
 // New comments and replies. All that is to be written is built first, so that a refusal changes nothing.
+// The anchors are written before the rest, since only under the lock of the main part is it known that no
+// other thread has changed the text.
 
 #include <utility>
 
 #include "comments/anchors.hpp"
 #include "comments/linkage.hpp"
+#include "definitions/additions.hpp"
 #include "definitions/markup.hpp"
 #include "revisions/metadata.hpp"
 #include "text/runs.hpp"
@@ -24,7 +27,7 @@ struct Request {
 struct Keys {
   std::string own;
   std::string parent;
-  std::optional<NodeId> unkeyed_parent;  ///< The paragraph that has yet to be given the parent's key.
+  bool parent_lacks_key = false;  ///< Whether the parent has yet to be given its key.
 };
 
 using Records = std::vector<std::pair<Kind, Document>>;
@@ -38,28 +41,26 @@ std::int64_t free_comment_id(const Roots& roots, const Xml& main) {
   }
   const xml::XmlRead doc = main.read();
   for (const NodeId marker : markers(*doc)) {
-    if (const auto id = doc->attribute(marker, ns::w, "id")) ids.take(linkage_id(*id, 10));
+    if (const auto id = doc->attribute(marker, ns::w, "id")) ids.take(linkage_id(*id));
   }
   return ids.draw();
 }
 
 Keys keys_of_parent(Roots& roots, const Comment& parent) {
   constexpr std::string_view subject = "Parent comment";
-  const auto [paragraph, key] = key_paragraph(roots, parent);
+  const std::string key = linkage_key(roots, parent);
   if (key.empty()) {
     check_key_can_be_added(roots, subject);
   } else {
     extensible_record(roots, durable_id(roots, id_record(roots, key, subject)), subject);
   }
-  return {.own = {}, .parent = key, .unkeyed_parent = key.empty() ? std::optional(paragraph) : std::nullopt};
+  return {.own = {}, .parent = key, .parent_lacks_key = key.empty()};
 }
 
-Keys draw_keys(Roots& roots, const Comment* parent) {
-  if (parent == nullptr && !roots.has(Kind::extended) && !roots.has(Kind::ids)) return {};
+Keys draw_keys(Roots& roots, const Comment* parent, HexadecimalIds& ids) {
   Keys keys = parent != nullptr ? keys_of_parent(roots, *parent) : Keys();
-  IdAllocator ids = roots.para_ids();
-  if (keys.unkeyed_parent) keys.parent = draw_hexadecimal(ids);
-  keys.own = draw_hexadecimal(ids);
+  if (keys.parent_lacks_key) keys.parent = ids.draw();
+  keys.own = ids.draw();
   return keys;
 }
 
@@ -81,7 +82,8 @@ Document comment_body(std::int64_t id, const Request& request, std::string_view 
 }
 
 /// One for each linkage part that the package has, or that a reply cannot do without.
-Records linkage_records(const Roots& roots, const Keys& keys, std::string_view date) {
+Records linkage_records(const Roots& roots, const Keys& keys, HexadecimalIds& durable_ids,
+                        std::string_view date) {
   Records records;
   const auto add = [&](Kind kind, Attributes attributes) {
     records.emplace_back(kind, new_record(kind, attributes));
@@ -92,34 +94,42 @@ Records linkage_records(const Roots& roots, const Keys& keys, std::string_view d
     add(Kind::extended, {{"paraId", keys.own}});
   }
   if (roots.has(Kind::ids)) {
-    IdAllocator ids = roots.durable_ids();
-    const std::string durable = draw_hexadecimal(ids);
+    const std::string durable = durable_ids.draw();
     add(Kind::ids, {{"paraId", keys.own}, {"durableId", durable}});
     if (roots.has(Kind::extensible)) add(Kind::extensible, {{"durableId", durable}, {"dateUtc", date}});
   }
   return records;
 }
 
-/// Writes a comment and its records, but not its anchors.
-Comment create(const Package& package, const Xml& main, const Request& request) {
-  Roots roots(package);
+/// A comment that is checked and built. Its body comes first among the additions.
+struct Draft {
+  std::int64_t id;
+  Keys keys;
+  definitions::Additions additions;
+};
+
+Draft draft_comment(PackageData& data, const Xml& main, const Request& request) {
+  Roots roots(data);
   if (roots.has(Kind::extensible) && !roots.has(Kind::ids)) {
     throw Error::invalid("commentsExtensible is missing its commentsIds linkage");
   }
   const std::int64_t id = free_comment_id(roots, main);
-  const Keys keys = draw_keys(roots, request.parent);
-  const Document body = comment_body(id, request, keys.own);
-  const Records records = linkage_records(roots, keys, request.date);
-  roots.check_appendable(Kind::comments);
-  for (const Kind kind : std::views::keys(records)) roots.check_appendable(kind);
+  const bool is_linked = request.parent != nullptr || roots.has(Kind::extended) || roots.has(Kind::ids);
+  LinkageIds used = is_linked ? roots.linkage_ids() : LinkageIds();
+  Keys keys = is_linked ? draw_keys(roots, request.parent, used.paragraph) : Keys();
+  Document body = comment_body(id, request, keys.own);
+  Records records = linkage_records(roots, keys, used.durable, request.date);
 
-  if (keys.unkeyed_parent) {
-    request.parent->xml.edit(
-        [&](Document& doc) { set_paragraph_id(doc, *keys.unkeyed_parent, keys.parent); });
-  }
-  const NodeId element = roots.append(Kind::comments, body);
-  for (const auto& [kind, record] : records) roots.append(kind, record);
-  return {package, roots[Kind::comments], element};
+  definitions::Additions additions(data);
+  additions.plan(part_type(Kind::comments), std::move(body));
+  for (auto& [kind, record] : records) additions.plan(part_type(kind), std::move(record));
+  return {id, std::move(keys), std::move(additions)};
+}
+
+Comment write(const Package& package, const Request& request, Draft& draft) {
+  if (draft.keys.parent_lacks_key) give_key(*request.parent, draft.keys.parent);
+  const auto [part, element] = draft.additions.write().front();
+  return {package, part, element};
 }
 
 }  // namespace
@@ -133,10 +143,15 @@ Comment Comments::add(const text::Range& span, std::string_view content, std::st
     throw Error::invalid("Comment range must belong to this document main story");
   const text::Selection selection = span.checked_selection();
 
-  Comment comment = create(package, main, {content, author, initials, revisions::timestamp(date)});
-  const std::int64_t id = comment.id();
-  span.edit([&](Document& doc) { anchor_around(doc, selection, id); });
-  return comment;
+  const Request request{content, author, initials, revisions::timestamp(date)};
+  return package.lock([&](PackageData& data) {
+    Draft draft = draft_comment(data, main, request);
+    span.edit([&](Document& doc) {
+      draft.additions.create_parts();
+      anchor_around(doc, selection, draft.id);
+    });
+    return write(package, request, draft);
+  });
 }
 
 Comment Comment::reply(std::string_view content, std::string_view by, std::string_view initials,
@@ -145,10 +160,16 @@ Comment Comment::reply(std::string_view content, std::string_view by, std::strin
   const Xml main = package.main_xml();
   const Anchors anchors = find_anchors_for_reply(*main.read(), parent_id);
 
-  Comment answer = create(package, main, {content, by, initials, revisions::timestamp(date), this});
-  const std::int64_t answer_id = answer.id();
-  main.edit([&](Document& doc) { anchor_inside(doc, anchors, answer_id); });
-  return answer;
+  const Request request{content, by, initials, revisions::timestamp(date), this};
+  return package.lock([&](PackageData& data) {
+    Draft draft = draft_comment(data, main, request);
+    main.edit([&](Document& doc) {
+      check_room_inside(doc, anchors);
+      draft.additions.create_parts();
+      anchor_inside(doc, anchors, draft.id);
+    });
+    return write(package, request, draft);
+  });
 }
 
 }  // namespace tavix::comments

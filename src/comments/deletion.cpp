@@ -11,7 +11,7 @@ namespace {
 
 struct Deletion {
   CommentIds ids;
-  std::vector<NodeId> replies;  ///< At any depth, level by level.
+  std::vector<NodeId> comments;  ///< The comment, then its replies level by level.
   std::map<Kind, std::vector<NodeId>> records;
 };
 
@@ -20,7 +20,7 @@ void collect_replies(Roots& roots, std::string_view key, Deletion& deletion) {
     if (!roots[Kind::extended].read()->is(record, ns::w15, "commentEx")) continue;
     const auto reply = roots.keys().all(roots.attribute(Kind::extended, record, "paraId").value_or(""));
     if (reply.empty()) throw Error::invalid("Reply metadata has no comment body");
-    deletion.replies.push_back(reply.front());
+    deletion.comments.push_back(reply.front());
   }
 }
 
@@ -50,9 +50,9 @@ void collect_comment(Roots& roots, const Comment& comment, Deletion& deletion) {
 Deletion plan_deletion(Roots& roots, const Comment& top) {
   roots.keys().check_unique("comment paragraph ID");
   Deletion deletion;
-  collect_comment(roots, top, deletion);
-  for (std::size_t next = 0; next < deletion.replies.size(); ++next) {
-    collect_comment(roots, {top.package, roots[Kind::comments], deletion.replies[next]}, deletion);
+  deletion.comments.push_back(top.node_id);
+  for (std::size_t next = 0; next < deletion.comments.size(); ++next) {
+    collect_comment(roots, {top.package, top.xml, deletion.comments[next]}, deletion);
   }
   return deletion;
 }
@@ -71,12 +71,12 @@ void remove_from(const Xml& part, std::span<const NodeId> elements) {
 
 std::size_t delete_with_replies(Roots& roots, const Comment& top) {
   const Deletion deletion = plan_deletion(roots, top);
-  top.package.lock([&](PackageData& data) { check_anchored_in_main_part(data, deletion.ids); });
-
-  top.package.main_xml().edit([&](Document& doc) { remove_anchors(doc, deletion.ids); });
-  for (const auto& [kind, records] : deletion.records) remove_from(roots[kind], records);
-  remove_from(top.xml, {&top.node_id, 1});
-  if (!deletion.replies.empty()) remove_from(roots[Kind::comments], deletion.replies);
+  top.package.lock([&](PackageData& data) {
+    check_anchored_in_main_part(data, deletion.ids);
+    data.load_xml(data.main()).edit([&](Document& doc) { remove_anchors(doc, deletion.ids); });
+    for (const auto& [kind, records] : deletion.records) remove_from(roots[kind], records);
+    remove_from(top.xml, deletion.comments);
+  });
   return deletion.ids.size();
 }
 

@@ -8,6 +8,11 @@
 #include "text/word.hpp"
 
 namespace tavix::comments {
+namespace {
+
+[[noreturn]] void refuse_linkage_id() { throw Error::invalid("Invalid comment linkage ID"); }
+
+}  // namespace
 
 std::int64_t comment_id(const Document& doc, NodeId comment) {
   const std::optional<std::int64_t> id = text::word_id(doc, comment);
@@ -36,14 +41,23 @@ void set_paragraph_id(Document& doc, NodeId paragraph, std::string_view value) {
   doc.set_attribute_ns(paragraph, ns::mc, "Ignorable", joined(ignorable, " "), "mc");
 }
 
-std::int64_t linkage_id(std::string_view text, int base) {
-  const std::optional<std::int64_t> id = parse_integer<std::int64_t>(text, base);
-  if (!id) throw Error::invalid("Invalid comment linkage ID");
+std::int64_t linkage_id(std::string_view text) {
+  const std::optional<std::int64_t> id = parse_integer<std::int64_t>(text);
+  if (!id) refuse_linkage_id();
   return *id;
 }
 
-std::string draw_hexadecimal(IdAllocator& ids) {
-  const std::int64_t id = ids.draw();
+void HexadecimalIds::take(std::string_view text) {
+  if (const std::optional<std::int64_t> id = parse_integer<std::int64_t>(text, 16)) {
+    ids_.take(*id);
+  } else {
+    well_formed_ = false;
+  }
+}
+
+std::string HexadecimalIds::draw() {
+  if (!well_formed_) refuse_linkage_id();
+  const std::int64_t id = ids_.draw();
   if (id > definitions::max_number) throw Error::invalid("No available paragraph/durable ID");
   return fmt::format("{:08X}", id);
 }

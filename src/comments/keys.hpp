@@ -27,11 +27,22 @@ std::string key_of(const Document& doc, NodeId comment);
 /// Sets the `w14:paraId` of a paragraph, and lets readers that do not know the attribute ignore it.
 void set_paragraph_id(Document& doc, NodeId paragraph, std::string_view value);
 
-/// The value of an id that is in use. Throws `Invalid` when it is no number in that base.
-std::int64_t linkage_id(std::string_view text, int base);
+/// The value of an id that is in use. Throws `Invalid` when it is no decimal number.
+std::int64_t linkage_id(std::string_view text);
 
-/// Draws a paragraph id or a durable id, in the form in which it is written.
-std::string draw_hexadecimal(IdAllocator& ids);
+/// The paragraph ids or the durable ids that are in use.
+class HexadecimalIds {
+ public:
+  void take(std::string_view text);
+
+  /// The smallest free id, in the form in which it is written. Throws `Invalid` when a taken one is
+  /// malformed.
+  std::string draw();
+
+ private:
+  IdAllocator ids_{1};
+  bool well_formed_ = true;
+};
 
 /// Elements by a key or durable id, whatever the case of its letters. An empty one matches nothing.
 class Index {

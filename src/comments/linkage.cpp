@@ -3,18 +3,26 @@
 namespace tavix::comments {
 namespace {
 
-KeyParagraph read_key_paragraph(const Document& doc, NodeId comment) {
+NodeId key_paragraph(const Document& doc, NodeId comment) {
   const std::optional<NodeId> paragraph = last_paragraph(doc, comment);
   if (!paragraph) throw Error::unsupported("Comment has no paragraph for modern linkage");
-  return {*paragraph, key_of(doc, comment)};
+  return *paragraph;
+}
+
+std::string read_key(const Document& doc, NodeId comment) {
+  return std::string(doc.attribute(key_paragraph(doc, comment), ns::w14, "paraId").value_or(""));
 }
 
 }  // namespace
 
-KeyParagraph key_paragraph(Roots& roots, const Comment& comment) {
-  KeyParagraph paragraph = read_key_paragraph(*comment.xml.read(), comment.node_id);
-  roots.keys().only(paragraph.key, "comment paragraph ID");
-  return paragraph;
+std::string linkage_key(Roots& roots, const Comment& comment) {
+  std::string key = read_key(*comment.xml.read(), comment.node_id);
+  roots.keys().only(key, "comment paragraph ID");
+  return key;
+}
+
+void give_key(const Comment& comment, std::string_view key) {
+  comment.xml.edit([&](Document& doc) { set_paragraph_id(doc, key_paragraph(doc, comment.node_id), key); });
 }
 
 void check_key_can_be_added(const Roots& roots, std::string_view subject) {
@@ -23,7 +31,7 @@ void check_key_can_be_added(const Roots& roots, std::string_view subject) {
 
 std::optional<NodeId> extended_record(Roots& roots, const Comment& comment) {
   if (!roots.has(Kind::extended)) return std::nullopt;
-  return roots.record(Kind::extended, "paraId", key_paragraph(roots, comment).key);
+  return roots.record(Kind::extended, "paraId", linkage_key(roots, comment));
 }
 
 std::optional<NodeId> id_record(Roots& roots, std::string_view key, std::string_view subject) {

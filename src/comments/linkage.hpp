@@ -11,14 +11,12 @@
 /// part of the package calls for and lacks, is `Invalid`; the message calls the comment `subject`.
 namespace tavix::comments {
 
-/// The paragraph through which records reach a comment.
-struct KeyParagraph {
-  NodeId id;
-  std::string key;  ///< Empty when it has none yet.
-};
+/// The key through which records reach a comment; empty when it has none yet. Throws `Unsupported` for a
+/// comment without a paragraph.
+std::string linkage_key(Roots& roots, const Comment& comment);
 
-/// Throws `Unsupported` for a comment without a paragraph.
-KeyParagraph key_paragraph(Roots& roots, const Comment& comment);
+/// Gives a comment its first key.
+void give_key(const Comment& comment, std::string_view key);
 
 /// Refuses to give a comment its first key when that would leave it without the durable id that goes with
 /// one.

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
-#include "schema/order.hpp"
 #include "text/word.hpp"
 
 namespace tavix::comments {
@@ -41,6 +39,15 @@ Index index_by_attribute(const Document& doc, std::string_view uri, std::string_
   return index;
 }
 
+void take_id(LinkageIds& ids, const xml::Attribute& attribute) {
+  const auto& [name, value] = attribute;
+  if (name.local() == "paraId" || name.local() == "paraIdParent") {
+    if (name.in(ns::w14) || name.in(ns::w15) || name.in(ns::w16cid)) ids.paragraph.take(value);
+  } else if (name.local() == "durableId") {
+    if (name.in(ns::w16cid) || name.in(ns::w16cex)) ids.durable.take(value);
+  }
+}
+
 }  // namespace
 
 std::string_view part_type(Kind kind) noexcept { return layout_of(kind).part_type; }
@@ -53,12 +60,9 @@ Document new_record(Kind kind, Attributes attributes) {
   return record;
 }
 
-Roots::Roots(Package package) : package_(std::move(package)) {
-  package_.lock([&](PackageData& data) {
-    std::ranges::transform(layouts, trees_.begin(), [&](const Layout& layout) {
-      return definitions::part_xml(data, layout.part_type);
-    });
-  });
+Roots::Roots(PackageData& data) {
+  std::ranges::transform(layouts, trees_.begin(),
+                         [&](const Layout& layout) { return definitions::part_xml(data, layout.part_type); });
 }
 
 const Index& Roots::keys() {
@@ -77,37 +81,16 @@ std::optional<std::string> Roots::attribute(Kind kind, NodeId record, std::strin
   return (*this)[kind].attribute(record, layout_of(kind).uri, local);
 }
 
-IdAllocator Roots::para_ids() const {
-  return allocator_avoiding({ns::w14, ns::w15, ns::w16cid}, {"paraId", "paraIdParent"});
-}
-
-IdAllocator Roots::durable_ids() const { return allocator_avoiding({ns::w16cid, ns::w16cex}, {"durableId"}); }
-
-IdAllocator Roots::allocator_avoiding(Names uris, Names locals) const {
-  IdAllocator ids(1);
+LinkageIds Roots::linkage_ids() const {
+  LinkageIds ids;
   for (const std::optional<Xml>& part : trees_) {
     if (!part) continue;
     const xml::XmlRead doc = part->read();
     for (const NodeId id : doc->descendants(doc->root())) {
-      for (const auto& [name, value] : doc->element(id).attributes) {
-        if (is_one_of(name.local(), locals) && is_one_of(name.namespace_(), uris))
-          ids.take(linkage_id(value, 16));
-      }
+      for (const xml::Attribute& attribute : doc->element(id).attributes) take_id(ids, attribute);
     }
   }
   return ids;
-}
-
-void Roots::check_appendable(Kind kind) const {
-  if (!has(kind)) return;
-  const xml::XmlRead doc = (*this)[kind].read();
-  schema::check_placeable(*doc, doc->root(), layout_of(kind).uri, layout_of(kind).record);
-}
-
-NodeId Roots::append(Kind kind, const Document& record) {
-  std::optional<Xml>& part = trees_[static_cast<std::size_t>(kind)];
-  if (!part) part = definitions::ensure_part_xml(package_, part_type(kind));
-  return part->edit([&](Document& doc) { return definitions::insert_copy(doc, doc.root(), record); });
 }
 
 }  // namespace tavix::comments

@@ -31,14 +31,22 @@ using Attributes = std::initializer_list<std::pair<std::string_view, std::string
 /// A new document whose root is a record for that part.
 Document new_record(Kind kind, Attributes attributes);
 
-/// The comment parts of a package, for the length of one operation. Takes its own locks, one at a time.
+/// The ids of both sorts that stand anywhere in the four parts.
+struct LinkageIds {
+  HexadecimalIds paragraph;
+  HexadecimalIds durable;
+};
+
+/// The comment parts of a package, for the length of one operation. Takes their locks, one at a time.
 ///
 /// An index is built when it is first asked for, so that following a whole thread reads each part once. It
 /// does not see later changes.
 class Roots {
  public:
   /// Finds and loads the parts that exist.
-  explicit Roots(Package package);
+  explicit Roots(PackageData& data);
+  explicit Roots(const Package& package)
+      : Roots(package.lock([](PackageData& data) { return Roots(data); })) {}
 
   bool has(Kind kind) const noexcept { return tree(kind).has_value(); }
 
@@ -58,23 +66,11 @@ class Roots {
 
   std::optional<std::string> attribute(Kind kind, NodeId record, std::string_view local) const;
 
-  /// Allocators that avoid every id of that sort in the four parts. Throw `Invalid` for a malformed one.
-  IdAllocator para_ids() const;
-  IdAllocator durable_ids() const;
-
-  /// Throws what `append` would for a part that holds something other than records.
-  void check_appendable(Kind kind) const;
-
-  /// Adds a copy of the root of `record` to a part, which is created if need be.
-  NodeId append(Kind kind, const Document& record);
+  LinkageIds linkage_ids() const;
 
  private:
-  using Names = std::initializer_list<std::string_view>;
-
   const std::optional<Xml>& tree(Kind kind) const noexcept { return trees_[static_cast<std::size_t>(kind)]; }
-  IdAllocator allocator_avoiding(Names uris, Names locals) const;
 
-  Package package_;
   std::array<std::optional<Xml>, 4> trees_;
   std::optional<Index> keys_;
   std::map<std::pair<Kind, std::string>, Index> indexes_;

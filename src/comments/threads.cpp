@@ -1,6 +1,7 @@
 // A comment's place in its thread, and its resolution.
 
 #include "comments/linkage.hpp"
+#include "definitions/additions.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -10,16 +11,23 @@ bool is_done(const Roots& roots, std::optional<NodeId> record) {
          is_one_of(roots.attribute(Kind::extended, *record, "done").value_or(""), {"1", "on", "true"});
 }
 
-std::string ensure_key(Roots& roots, const Comment& comment) {
-  KeyParagraph paragraph = key_paragraph(roots, comment);
-  if (paragraph.key.empty()) {
+/// Adds the `w15:commentEx` of a comment that has none, and the key and the part that it needs.
+definitions::Additions::Added add_extended_record(PackageData& data, Roots& roots, const Comment& comment) {
+  std::string key = linkage_key(roots, comment);
+  const bool lacks_key = key.empty();
+  if (lacks_key) {
     check_key_can_be_added(roots, "Comment");
-    IdAllocator ids = roots.para_ids();
-    paragraph.key = draw_hexadecimal(ids);
-    roots.check_appendable(Kind::extended);
-    comment.xml.edit([&](Document& doc) { set_paragraph_id(doc, paragraph.id, paragraph.key); });
+    key = roots.linkage_ids().paragraph.draw();
+    comment.xml.check_editable();
   }
-  return paragraph.key;
+  definitions::Additions additions(data);
+  additions.plan(part_type(Kind::extended), new_record(Kind::extended, {{"paraId", key}}));
+  if (lacks_key) give_key(comment, key);
+  return additions.write().front();
+}
+
+void set_done(const Xml& part, NodeId record, bool value) {
+  part.edit([&](Document& doc) { doc.set_attribute_ns(record, ns::w15, "done", value ? "1" : "0", "w15"); });
 }
 
 }  // namespace
@@ -49,17 +57,17 @@ bool Comment::resolved() const {
 }
 
 void Comment::resolve(bool value) const {
-  Roots roots(package);
-  const std::optional<NodeId> record = extended_record(roots, *this);
-  if (is_done(roots, record) == value) return;
-  const std::string_view done = value ? "1" : "0";
-  if (record) {
-    roots[Kind::extended].edit(
-        [&](Document& doc) { doc.set_attribute_ns(*record, ns::w15, "done", done, "w15"); });
-  } else {
-    const std::string key = ensure_key(roots, *this);
-    roots.append(Kind::extended, new_record(Kind::extended, {{"paraId", key}, {"done", done}}));
-  }
+  package.lock([&](PackageData& data) {
+    Roots roots(data);
+    const std::optional<NodeId> record = extended_record(roots, *this);
+    if (is_done(roots, record) == value) return;
+    if (record) {
+      set_done(roots[Kind::extended], *record, value);
+    } else {
+      const auto [part, added] = add_extended_record(data, roots, *this);
+      set_done(part, added, value);
+    }
+  });
 }
 
 }  // namespace tavix::comments

@@ -69,6 +69,16 @@ std::optional<Style> search_styles(const Package& package, Search search) {
   return Style{package, *part, *found};
 }
 
+std::optional<NodeId> style_lookup(const std::optional<Xml>& part, std::string_view style_id) {
+  return part ? style_lookup(*part->read(), style_id) : std::nullopt;
+}
+
+std::string kind_of_base(const std::optional<Xml>& part, std::string_view style_id) {
+  const std::optional<NodeId> base = style_lookup(part, style_id);
+  if (!base) throw Error::missing("{}", style_id);
+  return std::string(kind_of(*part.value().read(), *base));
+}
+
 void check_id_is_free(const Document& doc, std::string_view style_id) {
   const auto clashes = [&](NodeId id) { return is_style_with_id(doc, id, style_id); };
   if (std::ranges::any_of(doc.children(doc.root()), clashes)) throw Error::invalid("Style ID already exists");
@@ -119,15 +129,14 @@ void Style::apply(const Xml& tree, NodeId target) const {
   });
 }
 
-Style style_add(const Package& package, std::string_view style_id,
-                std::optional<std::string_view> display_name, std::string_view kind,
-                std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
-                const std::vector<Bytes>& run) {
+Document new_style(PackageData& data, std::string_view style_id, std::optional<std::string_view> display_name,
+                   std::string_view kind, std::optional<std::string_view> based_on,
+                   const std::vector<Bytes>& paragraph, const std::vector<Bytes>& run) {
   if (style_id.empty()) throw Error::invalid("style_id requires a nonempty string");
   const StyleTarget& target = style_target(kind);
-  const std::optional<Xml> existing = part_xml(package, styles_part);
+  const std::optional<Xml> existing = part_xml(data, styles_part);
   if (existing) check_id_is_free(*existing->read(), style_id);
-  if (based_on && style_get(package, *based_on).kind() != kind) {
+  if (based_on && kind_of_base(existing, *based_on) != kind) {
     throw Error::invalid("Base style must have the same kind");
   }
   if (target.element == "r" && !paragraph.empty()) {
@@ -137,17 +146,27 @@ Style style_add(const Package& package, std::string_view style_id,
   Document style = custom_style(style_id, display_name.value_or(style_id), kind, based_on);
   append_properties(style, "pPr", paragraph);
   append_properties(style, "rPr", run);
+  return style;
+}
 
-  const Xml part = existing ? *existing : ensure_part_xml(package, styles_part);
+Style style_add(const Package& package, std::string_view style_id,
+                std::optional<std::string_view> display_name, std::string_view kind,
+                std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
+                const std::vector<Bytes>& run) {
+  const Document style = package.lock([&](PackageData& data) {
+    return new_style(data, style_id, display_name, kind, based_on, paragraph, run);
+  });
+  const Xml part = ensure_part_xml(package, styles_part);
   return {package, part, part.edit([&](Document& doc) { return insert_copy(doc, doc.root(), style); })};
 }
 
-std::optional<Style> style_with_id(const Package& package, std::string_view style_id) {
-  return search_styles(package, [&](const Document& doc) { return style_lookup(doc, style_id); });
+bool has_style(PackageData& data, std::string_view style_id) {
+  return style_lookup(part_xml(data, styles_part), style_id).has_value();
 }
 
 Style style_get(const Package& package, std::string_view style_id) {
-  std::optional<Style> style = style_with_id(package, style_id);
+  std::optional<Style> style =
+      search_styles(package, [&](const Document& doc) { return style_lookup(doc, style_id); });
   if (!style) throw Error::missing("{}", style_id);
   return *std::move(style);
 }

@@ -38,10 +38,15 @@ Style style_add(const Package& package, std::string_view style_id,
                 std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
                 const std::vector<Bytes>& run);
 
-/// The style with that id. Throws `Invalid` when there are several.
-std::optional<Style> style_with_id(const Package& package, std::string_view style_id);
+/// Checks and builds the `w:style` that `style_add` would add, and changes nothing.
+Document new_style(PackageData& data, std::string_view style_id, std::optional<std::string_view> display_name,
+                   std::string_view kind, std::optional<std::string_view> based_on,
+                   const std::vector<Bytes>& paragraph, const std::vector<Bytes>& run);
 
-/// `style_with_id`, but throws `Missing` when there is none.
+/// Throws `Invalid` when several styles have that id.
+bool has_style(PackageData& data, std::string_view style_id);
+
+/// The style with that id. Throws `Missing` when there is none, and `Invalid` when there are several.
 Style style_get(const Package& package, std::string_view style_id);
 
 /// The style with that display name, and of that kind if one is given. Throws `Invalid` when there are

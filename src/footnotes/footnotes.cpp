@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "definitions/markup.hpp"
 #include "footnotes/markup.hpp"
 #include "footnotes/part.hpp"
 #include "footnotes/styles.hpp"
@@ -14,8 +13,9 @@
 namespace tavix::footnotes {
 namespace {
 
+/// A run of text or of an equation, with nothing left but its formatting.
 bool is_spent_run(const Document& doc, NodeId id) {
-  return doc.is(id, ns::w, "r") &&
+  return doc.element(id).name.local() == "r" &&
          std::ranges::all_of(doc.children(id), [&](NodeId child) { return doc.is(child, ns::w, "rPr"); });
 }
 
@@ -29,9 +29,29 @@ std::size_t remove_references(Document& doc, std::int64_t number) {
     runs.push_back(doc.parent(id).value_or(id));
   }
   doc.remove_all(references);
-  std::erase_if(runs, [&](NodeId run) { return !is_spent_run(doc, run); });
+  std::erase_if(runs, [&](NodeId run) { return doc.find(run) == nullptr || !is_spent_run(doc, run); });
   doc.remove_all(runs);
   return references.size();
+}
+
+/// Plans a note, last of all that it needs, and returns its number.
+std::int64_t plan_note(PackageData& data, definitions::Additions& additions, std::span<const Bytes> blocks) {
+  const std::vector<Document> parsed = parse_blocks(blocks);
+  plan_styles(data, additions);
+  const std::int64_t number = plan_part(data, additions);
+  additions.plan(part_type, regular_note(number, parsed));
+  return number;
+}
+
+Footnote write_note(const Package& package, definitions::Additions& additions) {
+  const auto [part, note] = additions.write().back();
+  return {package, part, note};
+}
+
+void insert_reference(Document& doc, const text::Selection& selection, std::int64_t number) {
+  const text::Isolated isolated = text::isolate(doc, selection);
+  const Document run = reference_run(number);
+  doc.import_at(run, run.root(), isolated.paragraph, isolated.after_runs(doc));
 }
 
 }  // namespace
@@ -50,18 +70,20 @@ Xml Footnote::reference() const { return Xml::from_document(reference_run(id()))
 
 std::size_t Footnote::delete_() const {
   const std::int64_t number = id();
-  std::size_t removed = 0;
-  for (const std::string& uri : package.lock(package_schema::story_parts)) {
-    removed += package.xml(uri).edit([&](Document& doc) { return remove_references(doc, number); });
-  }
-  xml.edit([&](Document& doc) { doc.remove(node_id); });
-  return removed;
+  return package.lock([&](PackageData& data) {
+    std::size_t removed = 0;
+    for (const std::string& uri : package_schema::story_parts(data)) {
+      removed += data.load_xml(uri).edit([&](Document& doc) { return remove_references(doc, number); });
+    }
+    xml.edit([&](Document& doc) { doc.remove(node_id); });
+    return removed;
+  });
 }
 
 std::vector<Footnote> Footnotes::items() const {
   std::vector<Footnote> handles;
-  if (const std::optional<Xml> part = find_part(package)) {
-    const std::vector<NodeId> notes = notes_of_kind(*part->read(), regular);
+  if (const std::optional<Xml> part = package.lock(find_part)) {
+    const std::vector<NodeId> notes = regular_notes(*part->read());
     for (const NodeId note : notes) handles.push_back({package, *part, note});
   }
   return handles;
@@ -75,15 +97,11 @@ Footnote Footnotes::get(std::int64_t ident) const {
 }
 
 Footnote Footnotes::create(const std::vector<Bytes>& blocks) const {
-  Document note = regular_note(blocks);
-  check_room_for_note(package);
-  ensure_styles(package);
-  const Xml part = ensure_part(package);
-  const NodeId element = part.edit([&](Document& doc) {
-    definitions::set_word_attribute(note, note.root(), "id", next_number(doc));
-    return definitions::insert_copy(doc, doc.root(), note);
+  return package.lock([&](PackageData& data) {
+    definitions::Additions additions(data);
+    plan_note(data, additions, blocks);
+    return write_note(package, additions);
   });
-  return {package, part, element};
 }
 
 Footnote Footnotes::add(const text::Range& span, const std::vector<Bytes>& blocks) const {
@@ -94,13 +112,16 @@ Footnote Footnotes::add(const text::Range& span, const std::vector<Bytes>& block
   }
   const text::Selection selection = span.checked_selection();
 
-  Footnote note = create(blocks);
-  const Document run = reference_run(note.id());
-  span.edit([&](Document& doc) {
-    const text::Isolated isolated = text::isolate(doc, selection);
-    doc.import_at(run, run.root(), isolated.paragraph, isolated.after_runs(doc));
+  return package.lock([&](PackageData& data) {
+    definitions::Additions additions(data);
+    const std::int64_t number = plan_note(data, additions, blocks);
+    // The text is edited first, since only under its lock is it known that no other thread has changed it.
+    span.edit([&](Document& doc) {
+      additions.create_parts();
+      insert_reference(doc, selection, number);
+    });
+    return write_note(package, additions);
   });
-  return note;
 }
 
 }  // namespace tavix::footnotes

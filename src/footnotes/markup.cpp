@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <vector>
-
 #include "definitions/markup.hpp"
 #include "footnotes/styles.hpp"
 #include "text/runs.hpp"
@@ -21,15 +19,6 @@ Document mark_run(std::string_view mark) {
   definitions::append_value(run, append(run, run.root(), "rPr"), "rStyle", reference_style);
   append(run, run.root(), mark);
   return run;
-}
-
-std::vector<Document> parse_blocks(std::span<const Bytes> blocks) {
-  std::vector<Document> parsed;
-  for (const Bytes& block : blocks) parsed.push_back(xml::parse(block.view()));
-  if (parsed.empty() || text::name(parsed.front(), parsed.front().root()) != "p") {
-    parsed.insert(parsed.begin(), Document::from_element(text::word_element("p")));
-  }
-  return parsed;
 }
 
 void give_default_style(Document& doc, NodeId paragraph) {
@@ -53,11 +42,21 @@ Document separator_note(std::string_view kind, std::int64_t number) {
                                 ns::w, kind, number, single_spacing));
 }
 
-Document regular_note(std::span<const Bytes> blocks) {
+std::vector<Document> parse_blocks(std::span<const Bytes> blocks) {
+  std::vector<Document> parsed;
+  for (const Bytes& block : blocks) parsed.push_back(xml::parse(block.view()));
+  if (parsed.empty() || text::name(parsed.front(), parsed.front().root()) != "p") {
+    parsed.insert(parsed.begin(), Document::from_element(text::word_element("p")));
+  }
+  return parsed;
+}
+
+Document regular_note(std::int64_t number, std::span<const Document> blocks) {
   // Schema order depends on types, and a `w:footnote` has its type only by the part that it stands in.
   Document part = Document::from_element(text::word_element("footnotes"));
   const NodeId note = append(part, part.root(), "footnote");
-  for (const Document& block : parse_blocks(blocks)) {
+  definitions::set_word_attribute(part, note, "id", number);
+  for (const Document& block : blocks) {
     const NodeId copy = part.import_at(block, block.root(), note, part.children(note).size());
     if (text::name(part, copy) == "p") give_default_style(part, copy);
   }

@@ -5,27 +5,21 @@
 #include <string_view>
 #include <vector>
 
-#include "package/package.hpp"
+#include "definitions/additions.hpp"
 
 /// The footnotes part, and the notes in it.
 namespace tavix::footnotes {
 
-/// The kind of a note that is neither a separator nor a notice, and of one that names no kind.
-inline constexpr std::string_view regular = "normal";
+inline constexpr std::string_view part_type = "FootnotesPart";
 
 /// The part, after adding the separator notes that it lacks. None when the package has no such part.
-std::optional<Xml> find_part(const Package& package);
+std::optional<Xml> find_part(PackageData& data);
 
-/// `find_part`, after creating the part when there is none.
-Xml ensure_part(const Package& package);
+/// Plans the separator notes that the part lacks, and returns the number for a note that follows them: one
+/// more than the largest in use, and at least 1. Throws `Invalid` when that would overflow.
+std::int64_t plan_part(PackageData& data, definitions::Additions& additions);
 
-/// The notes whose `w:type` is `kind`, in document order.
-std::vector<NodeId> notes_of_kind(const Document& doc, std::string_view kind);
-
-/// One more than the largest number in use, and at least 1. Throws `Invalid` when that would overflow.
-std::int64_t next_number(const Document& doc);
-
-/// Refuses, changing nothing, when the package's part has no number or no place for one more note.
-void check_room_for_note(const Package& package);
+/// The notes that are neither separators nor notices, in document order.
+std::vector<NodeId> regular_notes(const Document& doc);
 
 }  // namespace tavix::footnotes

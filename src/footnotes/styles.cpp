@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "definitions/parts.hpp"
 #include "definitions/styles.hpp"
 
 namespace tavix::footnotes {
@@ -31,29 +32,31 @@ std::vector<Bytes> fragments(Properties properties) {
   return documents;
 }
 
-void ensure_style(const Package& package, const StyleDefinition& style) {
-  if (definitions::style_with_id(package, style.id)) return;
-  const auto base =
-      definitions::style_with_id(package, style.base) ? std::optional(style.base) : std::nullopt;
-  definitions::style_add(package, style.id, style.name, style.kind, base, fragments(style.paragraph),
-                         fragments(style.run));
+void plan_style(PackageData& data, definitions::Additions& additions, const StyleDefinition& style) {
+  if (definitions::has_style(data, style.id)) return;
+  const auto base = definitions::has_style(data, style.base) ? std::optional(style.base) : std::nullopt;
+  additions.plan(definitions::styles_part,
+                 definitions::new_style(data, style.id, style.name, style.kind, base,
+                                        fragments(style.paragraph), fragments(style.run)));
 }
 
 }  // namespace
 
-void ensure_styles(const Package& package) {
-  ensure_style(package, {.id = text_style,
-                         .name = "footnote text",
-                         .kind = "paragraph",
-                         .base = "Normal",
-                         .paragraph = {single_spacing},
-                         .run = {R"(sz w:val="20")", R"(szCs w:val="20")"}});
-  ensure_style(package, {.id = reference_style,
-                         .name = "footnote reference",
-                         .kind = "character",
-                         .base = "DefaultParagraphFont",
-                         .paragraph = {},
-                         .run = {R"(vertAlign w:val="superscript")"}});
+void plan_styles(PackageData& data, definitions::Additions& additions) {
+  plan_style(data, additions,
+             {.id = text_style,
+              .name = "footnote text",
+              .kind = "paragraph",
+              .base = "Normal",
+              .paragraph = {single_spacing},
+              .run = {R"(sz w:val="20")", R"(szCs w:val="20")"}});
+  plan_style(data, additions,
+             {.id = reference_style,
+              .name = "footnote reference",
+              .kind = "character",
+              .base = "DefaultParagraphFont",
+              .paragraph = {},
+              .run = {R"(vertAlign w:val="superscript")"}});
 }
 
 }  // namespace tavix::footnotes

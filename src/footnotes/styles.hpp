@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "package/package.hpp"
+#include "definitions/additions.hpp"
 
 namespace tavix::footnotes {
 
@@ -12,7 +12,7 @@ inline constexpr std::string_view reference_style = "FootnoteReference";
 /// The paragraph property of notes and separators: what stands between "<w:" and "/>".
 inline constexpr std::string_view single_spacing = R"(spacing w:after="0" w:line="240" w:lineRule="auto")";
 
-/// Adds those of the two styles that the package lacks. One that it has is left as it is, whatever its kind.
-void ensure_styles(const Package& package);
+/// Plans those of the two styles that the package lacks. One that it has stays as it is, whatever its kind.
+void plan_styles(PackageData& data, definitions::Additions& additions);
 
 }  // namespace tavix::footnotes

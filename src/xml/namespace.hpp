@@ -37,7 +37,8 @@ inline constexpr std::string_view strict_prefix = "http://purl.oclc.org/ooxml/";
 inline constexpr std::string_view strict_r = "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
 /// Names in these namespaces point at the constants above, so that recognising one compares two addresses.
-inline constexpr std::array interned = {w, w14, r, xml, mc, wp, a, pic, o, v, content_types, relationships};
+inline constexpr std::array interned = {w,   w14,    r,      xml,           mc,           wp, a, pic, o, v,
+                                        w15, w16cid, w16cex, content_types, relationships};
 
 /// Equality of namespace names, which for interned ones is decided without reading them.
 constexpr bool same(std::string_view left, std::string_view right) noexcept {

@@ -101,6 +101,9 @@ class Xml {
     return state_->poison.watch([&] { return change(transaction); });
   }
 
+  /// Throws what `edit` would, for an edit of several trees that must refuse before it starts.
+  void check_editable() const { const Transaction unused(*state_); }
+
   /// Rises with every transaction that changed the tree, and when it is invalidated. A dead tree answers too.
   std::uint64_t revision() const;
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "package/package_data.hpp"
+#include "xml/xml.hpp"
+
+namespace tavix::definitions {
+
+/// New children for the roots of declared parts. Each is checked when it is planned and none is written
+/// before `write`, so that an edit of several parts is refused before it changes the first.
+///
+/// It lives under the package's mutex, which also keeps a save from seeing half of the edit.
+class Additions {
+ public:
+  struct Added {
+    Xml part;
+    NodeId id;
+  };
+
+  explicit Additions(PackageData& data) noexcept : data_(data) {}
+
+  /// Throws if the part cannot be changed or has no place or no room for the root of `element`.
+  void plan(std::string_view part_type, Document element);
+
+  /// Creates the parts that are missing. Takes no lock, so it may run in the transaction of another tree.
+  void create_parts();
+
+  /// `create_parts`, then adds each element at its schema position. All is in the order of planning.
+  std::vector<Added> write();
+
+ private:
+  struct Entry {
+    std::string_view part_type;
+    std::optional<Xml> part;
+    Document element;
+  };
+
+  std::size_t slots_planned_for(std::string_view part_type) const noexcept;
+
+  PackageData& data_;
+  std::vector<Entry> entries_;
+  std::vector<std::string_view> missing_parts_;
+};
+
+}  // namespace tavix::definitions
