@@ -4,6 +4,7 @@
 
 #include "definitions/parts.hpp"
 #include "text/word.hpp"
+#include "xml/characters.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -24,6 +25,13 @@ constexpr auto layouts = std::to_array<Layout>({
 });
 
 const Layout& layout_of(Kind kind) noexcept { return layouts[static_cast<std::size_t>(kind)]; }
+
+/// A name in the namespace of a part. Records share their names, which makes reading all of them cheap.
+const xml::Name& name_in(Kind kind, std::string_view local) {
+  thread_local std::map<std::pair<Kind, std::string>, xml::Name> names;
+  const Layout& layout = layout_of(kind);
+  return names.try_emplace({kind, std::string(local)}, layout.uri, local, layout.prefix).first->second;
+}
 
 Index index_by_key(const Document& doc) {
   Index index;
@@ -53,10 +61,11 @@ void take_id(LinkageIds& ids, const xml::Attribute& attribute) {
 std::string_view part_type(Kind kind) noexcept { return layout_of(kind).part_type; }
 
 Document new_record(Kind kind, Attributes attributes) {
-  const Layout& layout = layout_of(kind);
-  Document record =
-      Document::from_element(xml::Element::declaring({layout.uri, layout.record, layout.prefix}));
-  for (const auto& [local, value] : attributes) record.set_attribute(record.root(), layout.uri, local, value);
+  Document record = Document::from_element(xml::Element::declaring(name_in(kind, layout_of(kind).record)));
+  for (const auto& [local, value] : attributes) {
+    xml::check_attribute_value(value);
+    record.element_mut(record.root()).attributes.push_back({name_in(kind, local), std::string(value)});
+  }
   return record;
 }
 

@@ -68,7 +68,11 @@ std::size_t position_under(const Document& doc, NodeId ancestor, NodeId id) {
 xml::Element word_element(std::string_view local) {
   static const xml::Binding w("w", ns::w);
   static const xml::Bindings scope = xml::base_namespaces().with({&w, 1});
-  return {.name = {w, local}, .attributes = {}, .namespaces = scope};
+  // Elements that share their name, as parsed ones do, are much quicker to walk.
+  thread_local StringMap<xml::Name> names;
+  auto name = names.find(local);
+  if (name == names.end()) name = names.emplace(local, xml::Name(w, local)).first;
+  return {.name = name->second, .attributes = {}, .namespaces = scope};
 }
 
 Document shell(const Document& doc, std::optional<NodeId> template_, std::span<const NodeId> children) {
