@@ -79,8 +79,8 @@ def test_a_table_is_added_saved_and_edited():
 
 def test_a_new_table_has_no_formatting():
     xml = tree("<w:hdr/>")
-    content = row(cell(f"<w:p>{word.run('a')}</w:p><w:p><w:r/></w:p>"))
-    assert bare(xml, Table.add(xml, xml.root, [["a\n"]], [5]).node_id) == f"<w:tbl><w:tblPr/>{grid(5)}{content}</w:tbl>"
+    content = row(cell(f"<w:p>{word.run('a')}</w:p><w:p><w:r/></w:p>")) + row(cell(f"<w:p>{word.run('b ')}</w:p>"))
+    assert bare(xml, Table.add(xml, xml.root, [["a\n"], ["b "]], [5]).node_id) == f"<w:tbl><w:tblPr/>{grid(5)}{content}</w:tbl>"
 
 
 @pytest.mark.parametrize(
@@ -107,6 +107,7 @@ def test_a_table_in_a_cell_goes_before_the_closing_paragraph(content, index, nam
         ({"values": []}, ValueError, "Rows must match the nonempty column grid"),
         ({"values": [["a"], ["b", "c"]]}, ValueError, "Rows must match the nonempty column grid"),
         ({"values": [["a"], ["b\r\nc"]]}, NotImplementedError, "Paragraph insertion/joining is unsupported"),
+        ({"values": [["a\0"]]}, ValueError, "Illegal XML character"),
         ({"values": ["a"]}, TypeError, "'values'"),
         ({"parent": 0}, ValueError, "Expected a block-content container"),
         ({"parent": 99}, ValueError, "Expected a block-content container"),

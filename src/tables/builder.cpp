@@ -4,8 +4,10 @@
 #include <cstddef>
 
 #include "definitions/markup.hpp"
+#include "platform/ascii.hpp"
 #include "text/runs.hpp"
 #include "text/word.hpp"
+#include "xml/limits.hpp"
 
 namespace tavix::tables {
 namespace {
@@ -24,6 +26,28 @@ void copy_properties(Document& target, NodeId parent, const Document& doc, std::
 std::optional<NodeId> first_child(const Document& doc, std::optional<NodeId> parent, std::string_view local) {
   return parent ? text::child(doc, *parent, local) : std::nullopt;
 }
+
+/// Appends unformatted cells. Most hold one plain text and differ in nothing else, so they are copies of one
+/// model, which share its names and need no documents of their own.
+class CellWriter {
+ public:
+  std::size_t usual_size() const noexcept { return model_.slot_count(); }
+
+  void append(Document& doc, NodeId row, std::string_view text) {
+    if (text.empty() || separators.find_in(text) < text.size()) {
+      append_root(doc, row, cell(doc, std::nullopt, text));
+    } else {
+      model_.set_text(text_element_, text);
+      append_root(doc, row, model_);
+    }
+  }
+
+ private:
+  static constexpr ascii::ByteSet separators{"\n\r\t\v"};
+
+  Document model_ = cell(Document(), std::nullopt, " ");
+  NodeId text_element_ = model_.element_ids().back();
+};
 
 void check_shape(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
   if (widths.empty() || std::ranges::min(widths) < 1)
@@ -66,6 +90,9 @@ Document row(const Document& doc, NodeId template_, const RowValues& values) {
 Document table(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
   check_shape(values, widths);
   Document result = Document::from_element(text::word_element("tbl"));
+  CellWriter cells;
+  // The extra row is room for the grid.
+  result.reserve(std::min((values.size() + 1) * (widths.size() * cells.usual_size() + 1), xml::max_slots));
   definitions::append(result, result.root(), "tblPr");
   const NodeId grid = definitions::append(result, result.root(), "tblGrid");
   for (const std::int64_t width : widths) {
@@ -73,7 +100,7 @@ Document table(std::span<const RowValues> values, std::span<const std::int64_t> 
   }
   for (const RowValues& texts : values) {
     const NodeId parent = definitions::append(result, result.root(), "tr");
-    for (const std::string& text : texts) append_root(result, parent, cell(result, std::nullopt, text));
+    for (const std::string& text : texts) cells.append(result, parent, text);
   }
   return result;
 }

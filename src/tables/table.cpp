@@ -69,6 +69,8 @@ Table Table::add(Xml xml, NodeId parent, const std::vector<RowValues>& values,
   const NodeId id = xml.edit([&](Document& doc) {
     if (!text::block_container(text::name(doc, parent)))
       throw Error::invalid("Expected a block-content container");
+    // An arena that would double more than once is given its size at one go.
+    if (built.slot_count() > doc.slot_count()) doc.reserve(doc.slot_count() + built.slot_count());
     return doc.import_at(built, built.root(), parent, index ? *index : default_position(doc, parent));
   });
   return {std::move(xml), id};
