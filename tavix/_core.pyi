@@ -450,13 +450,13 @@ def style_add(
     display_name: str | None,
     kind: str,
     based_on: str | None,
-    paragraph: Sequence[_Bytes],
-    run: Sequence[_Bytes],
+    paragraph: Sequence[Sequence[int]],
+    run: Sequence[Sequence[int]],
 ) -> Style:
     """Add a custom "paragraph", "character" or "table" style, and the styles part if there is none.
 
     The display name defaults to the id. A base must exist and be of the same kind. Each item of `paragraph` and `run`
-    is an XML document, which goes unchecked and in the order given into the style's w:pPr or w:rPr.
+    is the bytes of an XML document, which goes unchecked and in the order given into the style's w:pPr or w:rPr.
     """
 
 def style_get(package: Package, style_id: str) -> Style:
@@ -644,14 +644,14 @@ class NativeFootnotes:
         """The regular notes, in the order of the footnotes part."""
     def get(self, ident: int) -> NativeFootnote:
         """The first regular note with that number, or a KeyError."""
-    def create(self, blocks: Sequence[_Bytes]) -> NativeFootnote:
+    def create(self, blocks: Sequence[Sequence[int]]) -> NativeFootnote:
         """A new note holding `blocks`, opened by an empty paragraph when the first block is not one.
 
         Each block is the XML of a paragraph or table. The first paragraph gets the note's mark, and every paragraph
         without a style gets "FootnoteText". The part and the two footnote styles are created if need be. Nothing
         refers to the note yet: see `NativeFootnote.reference`.
         """
-    def add(self, span: NativeRange, blocks: Sequence[_Bytes]) -> NativeFootnote:
+    def add(self, span: NativeRange, blocks: Sequence[Sequence[int]]) -> NativeFootnote:
         """A new note whose reference mark follows `span`'s text, which lies in one paragraph of the main part."""
 
 @final
@@ -753,7 +753,7 @@ class NativeHyperlinks:
 
         NotImplementedError answers a range that cuts a field, or takes in a tracked change, a link or an object.
         """
-    def build(self, target: str, children: Sequence[bytes], part_uri: str | None = None) -> Xml:
+    def build(self, target: str, children: Sequence[Sequence[int]], part_uri: str | None = None) -> Xml:
         """A `w:hyperlink` for you to copy into a paragraph, holding the document element of each of `children`.
 
         An external target gets its relationship at once, as by `external_id`.

@@ -40,7 +40,8 @@ def test_new_styles_have_exact_markup_and_read_back_elsewhere():
 
 
 def test_fragments_keep_their_order_and_an_empty_name_stays_empty():
-    added = add(package_of(styles=styles(style("a"))), "A", "", "character", run=[markup("<w:i/>"), BOLD, b"<other/>"])
+    fragments = [markup("<w:i/>"), bytearray(BOLD), list(b"<other/>")]
+    added = add(package_of(styles=styles(style("a"))), "A", "", "character", run=fragments)
     assert bare(added.xml, added.node_id).endswith('<w:name w:val=""/><w:rPr><w:i/><w:b/><other/></w:rPr></w:style>')
 
 

@@ -87,4 +87,12 @@ ByteSequence Convert<ByteSequence>::from(Argument argument) {
   return {std::string(values.begin(), values.end())};
 }
 
+std::vector<Bytes> Convert<std::vector<Bytes>>::from(Argument argument) {
+  std::vector<Bytes> fragments;
+  for (std::string& fragment : Convert<std::vector<ByteSequence>>::from(argument)) {
+    fragments.emplace_back(std::move(fragment));
+  }
+  return fragments;
+}
+
 }  // namespace tavix::py

@@ -180,6 +180,12 @@ struct Convert<std::vector<T>> {
   }
 };
 
+/// Fragments of markup, each of which may be any `ByteSequence`.
+template <>
+struct Convert<std::vector<Bytes>> {
+  static std::vector<Bytes> from(Argument argument);
+};
+
 template <class T>
 void set_item(const Object& dict, std::string_view key, T&& value) {
   check(PyDict_SetItem(dict.get(), to_python(key).get(), to_python(std::forward<T>(value)).get()));
