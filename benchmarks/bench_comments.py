@@ -38,7 +38,7 @@ def deleting(count, answered):
 
 
 def rows():
-    yield scaling("Add 500 comments", adding, 500, rounds=3)
-    yield scaling("Add 500 comments with all linkage parts", lambda count: adding(count, **ALL_LINKAGE), 500, rounds=3)
-    yield scaling("Delete a thread of 500 replies", lambda count: deleting(count, 0), 500, rounds=3)
-    yield scaling("Delete a chain of 500 replies", lambda count: deleting(count, -1), 500, rounds=3)
+    yield scaling("Add 500 comments", adding, 500)
+    yield scaling("Add 500 comments with all linkage parts", lambda count: adding(count, **ALL_LINKAGE), 500)
+    yield scaling("Delete a thread of 500 replies", lambda count: deleting(count, 0), 500)
+    yield scaling("Delete a chain of 500 replies", lambda count: deleting(count, -1), 500)

@@ -23,4 +23,4 @@ def adding(count):
 
 
 def rows():
-    yield scaling("Add 500 footnotes", adding, 500, rounds=3)
+    yield scaling("Add 500 footnotes", adding, 500)
