@@ -1,5 +1,9 @@
 """Listing, adding, referring to and removing bookmarks."""
 
+import concurrent.futures
+import contextlib
+import time
+
 import pytest
 from hypothesis import given
 from lxml import etree
@@ -9,7 +13,7 @@ from support.markup import W, element_at
 from support.packages import MAIN, package_of
 from support.validation import package_issues
 
-from tavix._core import NativeBookmarks, NativeStory, Package, Xml
+from tavix._core import NativeBookmarks, NativeHyperlinks, NativeStory, Package, Xml
 
 GONE = "XML node or document is no longer live"
 READ_ONLY = "Original text view is read-only"
@@ -136,6 +140,36 @@ def test_the_range_must_be_fresh_writable_and_in_the_story():
     with refused(NotImplementedError, READ_ONLY):
         NativeBookmarks(original).find("First").remove()
     assert story.xml.revision == 1
+
+
+@pytest.mark.parametrize(
+    "enclose",
+    [
+        pytest.param(lambda package, span, name: NativeBookmarks(span.story).add(span, name), id="bookmark"),
+        pytest.param(lambda package, span, name: NativeHyperlinks(package, span.story).add(span, f"#{name}"), id="link"),
+    ],
+)
+def test_an_edit_by_another_thread_never_shifts_what_is_enclosed(enclose):
+    count = 300
+    package = package_of(word.blocks(*["filler"] * 500, *(f"({number})" for number in range(count))))
+    xml = package.xml(MAIN)
+    story = NativeStory(xml, xml.root)
+
+    def shift(span):
+        with contextlib.suppress(ReferenceError):
+            span.replace("-")
+
+    with concurrent.futures.ThreadPoolExecutor(1) as pool:
+        for number in range(count):
+            span = story.find(f"({number})")
+            shifted = pool.submit(shift, story.range(span.start, span.start))
+            time.sleep(0)
+            with contextlib.suppress(ReferenceError):
+                enclose(package, span, f"n{number}")
+            shifted.result()
+    marked = [(each.name, each.range.text) for each in NativeBookmarks(story).items()]
+    linked = [(each.anchor, each.text) for each in NativeHyperlinks(package, story).items()]
+    assert all(text == f"({name[1:]})" for name, text in marked + linked)
 
 
 @pytest.mark.parametrize(

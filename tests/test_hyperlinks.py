@@ -113,6 +113,8 @@ def test_wrapping_and_unwrapping_keep_all_text_formatting_and_fields(case):
         (word.DRAWING, (1, 3), "a", NotImplementedError, TOUCHES),
         (word.field("F", "bc"), (1, 3), "a", NotImplementedError, "Range crosses a field boundary"),
         (word.one_run("b", word.field("F", "c")), (1, 3), "a", NotImplementedError, "Boundary is inside protected XML"),
+        (word.one_run("b", word.field("F", "c")), (1, 3), "", ValueError, NO_TARGET),
+        (word.one_run("b", word.field("F", "c")), (1, 3), "#", ValueError, BAD_NAME),
     ],
 )
 def test_a_refused_link_changes_nothing(content, offsets, target, kind, message):
@@ -186,6 +188,14 @@ def test_a_refused_target_does_not_lose_the_old_one(target, message):
     assert package.bytes() == before
 
 
+def test_an_address_is_kept_when_the_link_cannot_name_its_relationship():
+    package = package_of(word.paragraph(link(f'xmlns:r="urn:other" xmlns:rel="{R}" rel:id="x"')), related=[external("x", "old")])
+    before = package.bytes()
+    with pytest.raises(ValueError, match="Namespace binding already exists"):
+        links_of(package).items()[0].target = "new"
+    assert package.bytes() == before
+
+
 @pytest.mark.parametrize(
     "body, message",
     [
@@ -239,13 +249,15 @@ def test_a_detached_link_gets_its_relationship_at_once():
     runs = [word.run("a"), word.run("b")]
     built = links.build("#Intro", [markup(run) for run in runs])
     assert bare(built, built.root) == link('w:anchor="Intro"', *runs)
-    with pytest.raises(ValueError):
-        links.build("never", [b"<unclosed>"])
+    for child in (b"<unclosed>", b"<a>" * 256 + b"</a>" * 256):
+        with pytest.raises(ValueError):
+            links.build("never", [child])
     with refused(ValueError, NO_TARGET):
         links.external_id("")
     assert addresses(package) == {}
 
-    built = links.build("a", [], HEADER)
+    built = links.build("a", [b"<a/>"], HEADER)
+    assert b"xmlns:" not in built.subtree_bytes(*built.children(built.root))
     assert built.attribute(built.root, R, "id") == links.external_id("a", HEADER) == "rId1"
     assert [links.external_id(target) for target in ("#a", "a", "#a")] == ["rId1", "rId2", "rId1"]
     assert (addresses(package), addresses(package, HEADER)) == ({"rId1": "#a", "rId2": "a"}, {"rId1": "a"})

@@ -175,6 +175,13 @@ def test_a_bad_index_or_bad_values_change_nothing():
     assert table.xml.revision == single.xml.revision == 0
 
 
+def test_a_column_that_would_stand_too_deep_does_not_leave_the_table_ragged():
+    xml = tree("<a>" * 252 + f"<w:tbl>{grid(1)}{row(cell())}</w:tbl>" + "</a>" * 252)
+    with refused(ValueError, "XML exceeds the depth limit of 256"):
+        Table(xml, element_at(xml, "w:tbl")).insert_column(0)
+    assert xml.revision == 0
+
+
 @pytest.mark.parametrize("marker", ["<w:bookmarkEnd/>", "<w:commentRangeStart/>", "<w:r><w:commentReference/></w:r>"])
 def test_only_cells_without_anchors_are_deleted(marker):
     table = table_of(grid(1, 1), row(cell(), cell()), row(cell(), cell(word.paragraph(marker))))

@@ -86,6 +86,7 @@ void Hyperlink::set_target(std::string_view target) const {
   if (const auto name = anchor_of(target)) {
     xml().edit([&](Document& doc) { set_anchor(doc, node, *name); });
   } else {
+    check_relationship_prefix(*xml().read(), node);
     const std::string id = relationship_to(links, source, target, old);
     xml().edit([&](Document& doc) { set_relationship_id(doc, node, id); });
   }

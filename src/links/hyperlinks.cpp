@@ -1,6 +1,7 @@
 #include "links/hyperlinks.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "links/selection.hpp"
@@ -12,9 +13,12 @@
 namespace tavix::links {
 namespace {
 
-/// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here.
+Document empty_link() { return Document::from_element(text::word_element("hyperlink")); }
+
+/// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here, so whatever else
+/// can be refused must have been.
 Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
-  Document link = Document::from_element(text::word_element("hyperlink"));
+  Document link = empty_link();
   if (const auto anchor = anchor_of(target)) {
     set_anchor(link, link.root(), *anchor);
   } else {
@@ -33,6 +37,22 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
   return link;
 }
 
+/// Throws what `wrap` would, having tried it on a copy of the paragraph.
+void check_wrapping(const text::Range& span, text::Selection selected) {
+  const xml::XmlRead doc = span.story.xml.read();
+  span.check(*doc, doc.revision());
+  Document copy = doc->subtree(selected.paragraph);
+  selected.paragraph = copy.root();
+  wrap(copy, selected, empty_link());
+}
+
+/// Refuses content that would take a link past the limits of a tree.
+void check_content(std::span<const Document> children) {
+  std::size_t count = 0;
+  for (const Document& child : children) count += child.subtree_size(child.root(), 1);
+  empty_link().capacity(count);
+}
+
 }  // namespace
 
 std::vector<Hyperlink> Hyperlinks::items() const {
@@ -48,7 +68,9 @@ Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) cons
   const text::Selection selected = selection(story, span, text::Leniency::strict);
   if (selected.empty()) throw Error::invalid("A hyperlink requires a nonempty text range");
   const std::string source = owner();
-  span.checked_selection();  // Whatever the edit would refuse is refused before the link has a relationship.
+  check_target(target);
+  anchor_of(target);  // For its refusal, which comes before those of the edit.
+  check_wrapping(span, selected);
   const Document link = shell(*this, target, source);
   return {*this, span.edit([&](Document& doc) { return wrap(doc, selected, link); })};
 }
@@ -58,11 +80,10 @@ Xml Hyperlinks::build(std::string_view target, const std::vector<Bytes>& childre
   std::vector<Document> parsed;
   parsed.reserve(children.size());
   for (const Bytes& child : children) parsed.push_back(xml::parse(child.view()));
+  check_content(parsed);
 
   Document link = shell(*this, target, part);
-  for (const Document& child : parsed) {
-    link.import_at(child, child.root(), link.root(), link.children(link.root()).size());
-  }
+  for (const Document& child : parsed) link.import(child, child.root(), link.root());
   return Xml::from_document(std::move(link));
 }
 

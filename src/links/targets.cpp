@@ -15,6 +15,10 @@ std::optional<std::string_view> anchor_of(std::string_view target) {
   return target;
 }
 
+void check_relationship_prefix(const Document& doc, NodeId link) {
+  doc.element(link).edit_name(ns::r, "id", "r", xml::NameOf::attribute);
+}
+
 void set_anchor(Document& doc, NodeId link, std::string_view anchor) {
   doc.set_attribute(link, ns::w, "anchor", anchor, "w");
   doc.remove_attribute(link, ns::r, "id");

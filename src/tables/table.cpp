@@ -30,6 +30,12 @@ class Slot {
 
   NodeId neighbour() const noexcept { return neighbour_; }
 
+  /// Throws what `fill` would.
+  void check(const Document& doc, const Document& content) const {
+    const NodeId root = content.root();
+    doc.check_import(content, {&root, 1}, doc.parent(neighbour_), 0);
+  }
+
   NodeId fill(Document& doc, const Document& content) const {
     const auto [parent, index] = doc.position(neighbour_);
     return doc.import_at(content, content.root(), *parent, appending_ ? index + 1 : index);
@@ -103,8 +109,10 @@ std::vector<NodeId> Table::insert_column(std::size_t index) const {
     std::size_t new_nodes = column.slot_count();
     for (const NodeId each : shape.rows) {
       const Slot slot(text::children_named(doc, each, "tc"), index);
-      planned.emplace_back(slot, cell(doc, slot.neighbour(), ""));
-      new_nodes += planned.back().second.slot_count();
+      Document content = cell(doc, slot.neighbour(), "");
+      slot.check(doc, content);
+      new_nodes += content.slot_count();
+      planned.emplace_back(slot, std::move(content));
     }
     doc.capacity(new_nodes);  // Running out halfway would leave the table ragged.
 
