@@ -2,7 +2,7 @@
 
 import concurrent.futures
 import contextlib
-import time
+import threading
 
 import pytest
 from hypothesis import given
@@ -150,12 +150,14 @@ def test_the_range_must_be_fresh_writable_and_in_the_story():
     ],
 )
 def test_an_edit_by_another_thread_never_shifts_what_is_enclosed(enclose):
-    count = 300
-    package = package_of(word.blocks(*["filler"] * 500, *(f"({number})" for number in range(count))))
+    count = 100
+    package = package_of(word.blocks(*["filler"] * 5000, *(f"({number})" for number in range(count))))
     xml = package.xml(MAIN)
     story = NativeStory(xml, xml.root)
+    shifting = threading.Semaphore(0)
 
     def shift(span):
+        shifting.release()
         with contextlib.suppress(ReferenceError):
             span.replace("-")
 
@@ -163,7 +165,7 @@ def test_an_edit_by_another_thread_never_shifts_what_is_enclosed(enclose):
         for number in range(count):
             span = story.find(f"({number})")
             shifted = pool.submit(shift, story.range(span.start, span.start))
-            time.sleep(0)
+            shifting.acquire()
             with contextlib.suppress(ReferenceError):
                 enclose(package, span, f"n{number}")
             shifted.result()
