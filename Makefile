@@ -16,7 +16,7 @@ options.sanitize = -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=fa
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
 options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true
 
-.PHONY: build demo test sanitize fuzz bench format check-format lint packages clean
+.PHONY: build demo test sanitize fuzz bench format check-format lint check-install packages clean
 
 # The link lets Python find the module from this folder too, where tavix/ comes first on its path.
 build: compile-release
@@ -47,7 +47,13 @@ check-format: packages
 	@clang-format-19 --dry-run --Werror $(SOURCES)
 
 lint: check-format build
-	run-clang-tidy-19 -quiet -p build/release -extra-arg=-Wno-unknown-warning-option '^(\.\./\.\.|$(CURDIR))/src/'
+	run-clang-tidy-19 -quiet -p build/release -extra-arg=-Wno-unknown-warning-option
+
+check-install: packages
+	rm -rf build/venv
+	$(PYTHON) -m venv --system-site-packages build/venv
+	build/venv/bin/pip install --no-build-isolation --no-index .
+	build/venv/bin/python -P examples/contract.py
 
 packages:
 	@tools/install-packages

@@ -3,20 +3,28 @@
 #include <sys/mman.h>
 
 namespace tavix {
+namespace {
 
-void prefer_huge_pages(std::span<char> buffer) noexcept {
-  constexpr std::size_t huge_page = 2 * mebibyte;
+/// Gives `advice` for the whole blocks of that size within `buffer`, if there are any.
+void advise(std::span<char> buffer, std::size_t block, int advice) noexcept {
   void* start = buffer.data();
   std::size_t size = buffer.size();
-  if (std::align(huge_page, huge_page, start, size) != nullptr) {
-    ::madvise(start, size - size % huge_page, MADV_HUGEPAGE);
-  }
+  if (std::align(block, block, start, size) != nullptr) ::madvise(start, size - (size % block), advice);
+}
+
+}  // namespace
+
+void prepare_to_fill(std::span<char> buffer) noexcept {
+  constexpr std::size_t huge_page = 2 * mebibyte;
+  constexpr std::size_t worth_a_system_call = mebibyte / 16;
+  advise(buffer, huge_page, MADV_HUGEPAGE);
+  advise(buffer, worth_a_system_call, MADV_POPULATE_WRITE);
 }
 
 std::string buffer_for(std::size_t size) {
   std::string buffer;
   buffer.reserve(size);
-  prefer_huge_pages({buffer.data(), size});
+  prepare_to_fill({buffer.data(), size});
   return buffer;
 }
 

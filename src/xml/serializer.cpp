@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/bytes.hpp"
 #include "platform/containers.hpp"
 #include "xml/characters.hpp"
 #include "xml/document.hpp"
@@ -12,11 +13,11 @@ namespace tavix::xml {
 namespace {
 
 /// About what a node of a Word document takes, so that the buffer rarely has to grow.
-constexpr std::size_t typical_node_bytes = 32;
+constexpr std::size_t typical_node_bytes = 28;
 
 class Writer {
  public:
-  Writer(const Document& doc, std::size_t expected_size) : doc_(doc) { out_.reserve(expected_size); }
+  Writer(const Document& doc, std::size_t expected_size) : doc_(doc), out_(buffer_for(expected_size)) {}
 
   void write_declaration(const Declaration& declaration) {
     out_ += R"(<?xml version="1.0" encoding="UTF-8")";
@@ -103,12 +104,14 @@ class Writer {
 
 std::string Document::serialize() const {
   std::size_t context_size = 0;
+  std::size_t live_nodes = 0;
   for (const Node& slot : nodes_) {
+    if (slot.is_live()) ++live_nodes;
     if (const Element* found = slot.element()) context_size += found->namespaces.context_size();
   }
   check_context_size(context_size);
 
-  Writer writer(*this, nodes_.size() * typical_node_bytes);
+  Writer writer(*this, live_nodes * typical_node_bytes);
   if (declaration_) writer.write_declaration(*declaration_);
   for (const NodeId id : sequence()) writer.write_node(id, base_namespaces());
   return std::move(writer).take();

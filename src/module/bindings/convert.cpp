@@ -76,7 +76,7 @@ ByteView Convert<ByteView>::from(Argument argument) {
 Object Convert<ByteView>::to(ByteView bytes) {
   Object result = Object::steal(PyBytes_FromStringAndSize(nullptr, std::ssize(bytes)));
   const std::span<char> buffer(PyBytes_AS_STRING(result.get()), bytes.size());
-  prefer_huge_pages(buffer);
+  prepare_to_fill(buffer);
   bytes.copy(buffer.data(), buffer.size());
   return result;
 }
