@@ -47,7 +47,7 @@ check-format: packages
 	@clang-format-19 --dry-run --Werror $(SOURCES)
 
 lint: check-format build
-	run-clang-tidy-19 -quiet -p build/release -extra-arg=-Wno-unknown-warning-option
+	run-clang-tidy-19 -quiet -p build/release
 
 check-install: packages
 	rm -rf build/venv

@@ -96,8 +96,9 @@ NodeId some_scope(const Document& input, Choices& choices) {
   for (const NodeId part : input.element_children(input.root())) {
     for (const NodeId root : input.element_children(part)) roots.push_back(root);
   }
-  if (!choices.one_in(3))
+  if (!choices.one_in(3)) {
     std::erase_if(roots, [&](NodeId root) { return !input.is(root, ns::w, "document"); });
+  }
   return choices.pick(roots);
 }
 

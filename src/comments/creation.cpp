@@ -139,8 +139,9 @@ Comment Comments::add(const text::Range& span, std::string_view content, std::st
   span.check();
   span.story.check_writable();
   const Xml main = package.main_xml();
-  if (!span.story.xml.same_state(main))
+  if (!span.story.xml.same_state(main)) {
     throw Error::invalid("Comment range must belong to this document main story");
+  }
   const text::Selection selection = span.checked_selection();
 
   const Request request{content, author, initials, revisions::timestamp(date)};

@@ -40,8 +40,9 @@ void collect_records(Roots& roots, std::string_view key, Deletion& deletion) {
 }
 
 void collect_comment(Roots& roots, const Comment& comment, Deletion& deletion) {
-  if (!deletion.ids.insert(comment.id()).second)
+  if (!deletion.ids.insert(comment.id()).second) {
     throw Error::invalid("Cyclic or duplicate comment reply linkage");
+  }
   const std::string key = key_of(*comment.xml.read(), comment.node_id);
   collect_replies(roots, key, deletion);
   collect_records(roots, key, deletion);

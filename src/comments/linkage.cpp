@@ -46,8 +46,9 @@ std::string durable_id(const Roots& roots, std::optional<NodeId> record) {
 
 std::optional<NodeId> extensible_record(Roots& roots, std::string_view durable, std::string_view subject) {
   const std::optional<NodeId> record = roots.record(Kind::extensible, "durableId", durable);
-  if (!record && roots.has(Kind::extensible))
+  if (!record && roots.has(Kind::extensible)) {
     throw Error::invalid("{} has no extensible metadata record", subject);
+  }
   return record;
 }
 

@@ -81,8 +81,9 @@ const Index& Roots::keys() {
 
 const Index& Roots::index(Kind kind, std::string_view local) {
   const auto [entry, is_new] = indexes_.try_emplace({kind, std::string(local)});
-  if (is_new && has(kind))
+  if (is_new && has(kind)) {
     entry->second = index_by_attribute(*(*this)[kind].read(), layout_of(kind).uri, local);
+  }
   return entry->second;
 }
 

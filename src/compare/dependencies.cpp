@@ -54,8 +54,9 @@ Dependencies dependencies(PackageData& package, Keys& keys) {
     if (describes_package(part)) continue;
     const std::string content_type = package.content_type(part);
     if (contains(property_content_types, content_type)) continue;
-    if (part != package.main())
+    if (part != package.main()) {
       found.parts[part] = {content_type, content(package, part, content_type, keys)};
+    }
     found.relationships.emplace(part, relations(package, part));
   }
   return found;

@@ -83,8 +83,9 @@ class Keys::Writer {
                        if (!contains(skip, text::name(doc_, child))) write_element(child, {});
                      },
                      [&](const xml::Text& node) {
-                       if (!indented || !unicode::trimmed(node.value).empty())
+                       if (!indented || !unicode::trimmed(node.value).empty()) {
                          append(key_, Tag::text, node.value);
+                       }
                      },
                      [&](const xml::Comment& node) { append(key_, Tag::comment, node.value); },
                      [&](const xml::Pi& node) { append(key_, Tag::instruction, node.markup()); },
@@ -134,8 +135,9 @@ Key Keys::props(const Document& doc, NodeId parent, std::string_view local, Skip
 }
 
 Key Keys::block(const Document& doc, NodeId element, const Links& links) {
-  if (text::name(doc, element) != "p")
+  if (text::name(doc, element) != "p") {
     return key(doc, element, {.save_ids = SaveIds::ignore, .links = &links});
+  }
   Key block;
   append(block, Tag::paragraph, text::paragraph(doc, element, text::View::current, text::Detail::text).text);
   return block;

@@ -115,8 +115,9 @@ class Pair {
       const auto holds_it = [&](const text::Field* other) {
         return field.lies_within(other->start, other->end);
       };
-      if (fields[index].field.instruction == field.instruction || std::ranges::any_of(replaced, holds_it))
+      if (fields[index].field.instruction == field.instruction || std::ranges::any_of(replaced, holds_it)) {
         continue;
+      }
       replace_field(fields[index], field);
       replaced.push_back(&field);
     }

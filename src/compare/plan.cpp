@@ -139,8 +139,9 @@ class Planner {
   void plan_table(NodeId old_table, NodeId new_table) {
     const TableParts old = table_parts(context_.copy, old_table, "tr", {"tblPr", "tblGrid"});
     const TableParts new_ = table_parts(context_.revised, new_table, "tr", {"tblPr", "tblGrid"});
-    if (!old.has_shape_of(new_))
+    if (!old.has_shape_of(new_)) {
       throw Error::unsupported("Changed table structure or row count is unsupported");
+    }
     for (std::size_t row = 0; row < old.items.size(); ++row) plan_row(old.items[row], new_.items[row]);
   }
 

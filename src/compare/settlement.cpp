@@ -36,7 +36,11 @@ Markers find_markers(const Document& doc, std::initializer_list<std::string_view
   for (const NodeId id : doc.descendants(doc.root())) {
     if (!is_one_of(text::name(doc, id), names)) continue;
     const std::optional<NodeId> change = enclosing_change(doc, id);
-    (!change ? found.kept : text::name(doc, *change) == "ins" ? found.inserted : found.deleted).push_back(id);
+    if (change) {
+      (text::name(doc, *change) == "ins" ? found.inserted : found.deleted).push_back(id);
+    } else {
+      found.kept.push_back(id);
+    }
   }
   return found;
 }
@@ -136,8 +140,9 @@ void check_resolvable(const Document& doc) {
   const Markers field_data = find_markers(doc, {"ffData", "fldData"});
   if (!field_data.inserted.empty() || !field_data.deleted.empty()) refuse_fields();
   revisions::Checker checker(doc);
-  for (const auto& [id, successor] : revisions::collect_with_successors(doc, doc.root()))
+  for (const auto& [id, successor] : revisions::collect_with_successors(doc, doc.root())) {
     checker.check(id, successor);
+  }
 }
 
 }  // namespace tavix::compare

@@ -28,8 +28,9 @@ void Additions::plan(std::string_view part_type, Document element) {
 }
 
 void Additions::create_parts() {
-  for (const std::string_view type : std::exchange(missing_parts_, {}))
+  for (const std::string_view type : std::exchange(missing_parts_, {})) {
     package_schema::create_declared(data_, type);
+  }
 }
 
 std::vector<Additions::Added> Additions::write() {

@@ -28,8 +28,9 @@ std::vector<Handle> handles_in(const Package& package, std::string_view part_typ
   std::vector<Handle> handles;
   if (const std::optional<Xml> part = part_xml(package, part_type)) {
     const xml::XmlRead doc = part->read();
-    for (const NodeId id : text::children_named(*doc, doc->root(), name))
+    for (const NodeId id : text::children_named(*doc, doc->root(), name)) {
       handles.push_back({package, *part, id});
+    }
   }
   return handles;
 }

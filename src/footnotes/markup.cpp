@@ -23,8 +23,9 @@ Document mark_run(std::string_view mark) {
 
 void give_default_style(Document& doc, NodeId paragraph) {
   const NodeId properties = definitions::ensure(doc, paragraph, "pPr");
-  if (!text::unique_child(doc, properties, "pStyle"))
+  if (!text::unique_child(doc, properties, "pStyle")) {
     definitions::set_value(doc, properties, "pStyle", text_style);
+  }
 }
 
 void open_with_mark(Document& doc, NodeId paragraph) {

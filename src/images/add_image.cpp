@@ -43,8 +43,9 @@ Xml add_image(const Part& part, const Bytes& image, std::optional<std::string_vi
               std::string_view description) {
   return part.check([&](PackageData& data) {
     const std::optional<ImageInfo> info = sniff(image.view());
-    if (!info && !content_type)
+    if (!info && !content_type) {
       throw Error::invalid("Unrecognised image format; supply content_type, width and height");
+    }
     const Extent extent = extent_of(info, width, height);
     Document drawing = inline_drawing(take_drawing_id(data), extent, description);
     embed(drawing, store(data, part.uri(), content_type ? *content_type : info->content_type, image));

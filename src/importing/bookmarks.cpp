@@ -45,8 +45,9 @@ void Bookmarks::resolve() const {
 
   for (const Staged& hyperlink : hyperlinks_) {
     const std::string_view* target = find_value(new_names, *hyperlink.word_attribute("anchor"));
-    if (target == nullptr)
+    if (target == nullptr) {
       throw Error::unsupported("Internal hyperlink target is outside the imported content");
+    }
     hyperlink.set_word_attribute("anchor", *target);
   }
 }

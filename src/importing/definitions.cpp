@@ -65,8 +65,9 @@ Definitions::Entry& Definitions::style_entry(std::string_view id) {
   if (styles_.empty()) {
     const xml::XmlRead doc = source_part(Kind::styles).xml.read();
     for (const NodeId style : text::children_named(*doc, doc->root(), "style")) {
-      if (const auto own_id = doc->attribute(style, ns::w, "styleId"))
+      if (const auto own_id = doc->attribute(style, ns::w, "styleId")) {
         add_entry(styles_, std::string(*own_id), style);
+      }
     }
   }
   Entry* entry = find_value(styles_, id);

@@ -18,8 +18,9 @@ struct Selected {
 };
 
 void check_block(const Document& doc, NodeId id, Selected& selected) {
-  if (!is_one_of(text::name(doc, id), {"p", "tbl"}))
+  if (!is_one_of(text::name(doc, id), {"p", "tbl"})) {
     throw Error::invalid("Import accepts paragraph/table blocks");
+  }
   text::context(doc, id, &selected.proven);
   if (!selected.blocks.insert(id).second) throw Error::invalid("Import selection contains duplicate blocks");
 }

@@ -33,8 +33,9 @@ Xml field(std::string_view instruction, std::string_view text, std::optional<Byt
 }
 
 Xml ref_field(std::string_view name, std::string_view text, std::string_view switches) {
-  if (!is_identifier(name))
+  if (!is_identifier(name)) {
     throw Error::invalid("REF construction requires a simple identifier bookmark name");
+  }
   return field(fmt::format("REF {} {}", name, switches), text);
 }
 

@@ -56,8 +56,9 @@ void check_headers(const zip::Entry& entry, const zip::LocalHeader& local) {
 /// Returns the new total, which cannot overflow: both terms are within their limits.
 std::uint64_t add_size(std::uint64_t total, const zip::Entry& entry) {
   if (entry.size > max_part_bytes) throw Error::invalid("ZIP entry exceeds the 256 MiB uncompressed limit");
-  if (total + entry.size > max_total_bytes)
+  if (total + entry.size > max_total_bytes) {
     throw Error::invalid("Archive exceeds the 1 GiB uncompressed limit");
+  }
   return total + entry.size;
 }
 

@@ -25,8 +25,9 @@ void check_record(const Document& doc, NodeId id, const Metadata::Vocabulary& vo
   const std::string_view name = doc.element(id).name.local();
   if (!contains(vocabulary.records, name)) throw Error::invalid("Unsupported OPC metadata element: {}", name);
   for (const NodeId child : doc.children(id)) {
-    if (doc.find_element(child) != nullptr)
+    if (doc.find_element(child) != nullptr) {
       throw Error::invalid("OPC metadata records cannot contain elements");
+    }
     check_blank(doc.node(child));
   }
 }

@@ -47,8 +47,9 @@ std::string PackageData::free_name(std::string_view stem, std::string_view suffi
 Xml PackageData::load_xml(std::string_view uri) {
   const std::string& name = existing(uri);
   if (const Xml* loaded = parts_.find_tree(name)) return *loaded;
-  if (is_metadata(name))
+  if (is_metadata(name)) {
     throw Error::invalid("Use scoped content-type and relationship APIs for package metadata");
+  }
   Xml tree(parts_.data(name));
   tree.set_read_only(signed_);
   parts_.attach_tree(name, tree);
@@ -63,8 +64,9 @@ const std::string& PackageData::owner(const Xml& tree) const {
 
 std::string PackageData::content_type(std::string_view uri) const {
   const std::string& name = existing(uri);
-  if (name == content_types_uri)
+  if (name == content_types_uri) {
     throw Error::invalid("[Content_Types].xml is package metadata, not a typed OPC part");
+  }
   const auto type = types_.find(name);
   if (!type) throw Error::invalid("No content type for OPC part {}", name);
   return std::string(*type);

@@ -91,8 +91,9 @@ std::string rels_uri(std::string_view source) {
 std::optional<std::string> rels_source(std::string_view name) {
   const std::string_view folder = folder_of(name);
   const std::string_view file = name.substr(folder.size());
-  if (!ends_ignoring_case(folder, rels_folder) || !ends_ignoring_case(file, rels_extension))
+  if (!ends_ignoring_case(folder, rels_folder) || !ends_ignoring_case(file, rels_extension)) {
     return std::nullopt;
+  }
   return std::string(folder_of(folder)).append(file.substr(0, file.size() - rels_extension.size()));
 }
 

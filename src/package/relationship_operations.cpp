@@ -56,8 +56,9 @@ Relationship PackageData::checked_relationship(std::string_view source, std::str
                                                std::string_view target, TargetMode mode) const {
   check_type_and_target(type, target);
   if (is_signature_type(type)) refuse_signing();
-  if (is_main_relationship(source, type))
+  if (is_main_relationship(source, type)) {
     throw Error::invalid("The DOCX already has its officeDocument relationship");
+  }
 
   Relationship checked{.type = std::string(type), .target = std::string(target), .target_mode = mode};
   if (!checked.is_external()) checked.target_hash = target_hash_of(relationship_target(source, target));

@@ -64,8 +64,9 @@ std::vector<const Relationship*> Relationships::leading_to(std::string_view sour
   std::vector<const Relationship*> found;
   for (const Relationship& candidate : list_) {
     if (candidate.is_external() || candidate.target_hash != hash) continue;
-    if (ascii::equal_ignoring_case(resolve_target(source, candidate.target), part))
+    if (ascii::equal_ignoring_case(resolve_target(source, candidate.target), part)) {
       found.push_back(&candidate);
+    }
   }
   return found;
 }

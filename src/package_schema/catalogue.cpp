@@ -33,8 +33,9 @@ Rules rules_of(const PartType& type) {
   Rules rules;
   for (const schema::ChildPart& child : type.children) {
     const PartType* child_type = schema::find_part_type(child.name);
-    if (child_type && child_type->relationship_type)
+    if (child_type && child_type->relationship_type) {
       rules[*child_type->relationship_type] = {&child, child_type};
+    }
   }
   return rules;
 }

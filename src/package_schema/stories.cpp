@@ -73,8 +73,9 @@ std::vector<std::string> story_parts(PackageData& data) {
 
 std::vector<std::pair<Part, NodeId>> package_stories(const Package& package) {
   std::vector<std::pair<Part, NodeId>> stories;
-  for (const StoryNode& story : package.lock(story_nodes))
+  for (const StoryNode& story : package.lock(story_nodes)) {
     stories.emplace_back(package.part(story.uri), story.id);
+  }
   return stories;
 }
 

@@ -33,7 +33,8 @@ class Bytes {
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;
 
 /// A hint for a fresh buffer that is about to be filled. Filling a large one costs less than the faults on
-/// its pages do, so this asks for them at once, huge if possible. It does nothing for a small buffer, or where the system declines.
+/// its pages do, so this asks for them at once, huge if possible. It does nothing for a small buffer, or
+/// where the system declines.
 void prepare_to_fill(std::span<char> buffer) noexcept;
 
 /// An empty string with room for `size` bytes, and that hint.

@@ -106,8 +106,9 @@ NewFile create_in(const std::filesystem::path& directory) {
   std::random_device random;
   for (int attempt = 0; attempt < name_attempts; ++attempt) {
     std::string path = directory / random_name(random);
-    if (const int descriptor = create_exclusively(path); descriptor >= 0)
+    if (const int descriptor = create_exclusively(path); descriptor >= 0) {
       return {descriptor, std::move(path)};
+    }
     if (errno != EEXIST) throw Error::io(errno);
   }
   throw Error::io(EEXIST, fmt::format("too many temporary files exist in {}", directory.string()));
@@ -133,6 +134,7 @@ void write_atomically(std::string_view path, ByteView content) {
 }
 
 TemporaryDirectory::TemporaryDirectory() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): there is no safer way to read it, and tavix never sets a variable.
   const char* const chosen = std::getenv("TMPDIR");
   path_ = fmt::format("{}/tavix-XXXXXX", chosen != nullptr && *chosen != '\0' ? chosen : "/tmp");
   if (::mkdtemp(path_.data()) == nullptr) throw Error::io(errno);

@@ -45,7 +45,7 @@ class JsonWriter {
   template <std::ranges::input_range Range>
     requires(!std::convertible_to<Range, std::string_view>)
   void value(const Range& items) {
-    array(items, [this](const auto& item) { value(item); });
+    array(items, [this](const auto& item) { this->value(item); });
   }
 
   /// A value that is JSON text already.

@@ -79,11 +79,13 @@ std::vector<std::string_view> split_directory(std::string_view archive, const En
   std::vector<std::string_view> headers;
   std::size_t position = end.directory_offset;
   while (headers.size() < end.entry_count) {
-    if (position + central_header_size > archive.size())
+    if (position + central_header_size > archive.size()) {
       throw Error::invalid("Truncated ZIP central directory");
+    }
     Fields header(archive.substr(position));
-    if (header.bytes(4) != central_signature)
+    if (header.bytes(4) != central_signature) {
       throw Error::invalid("Invalid ZIP central-directory entry count");
+    }
     header.skip(24);
     const std::size_t size = central_header_size + header.u16() + header.u16() + header.u16();
     if (position + size > end.offset) throw Error::invalid("ZIP central-directory entry exceeds its bounds");

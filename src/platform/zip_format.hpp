@@ -34,6 +34,7 @@ inline constexpr std::uint16_t encrypted_flag = 1 << 0;
 inline constexpr std::uint16_t deflate_level_flags = 3 << 1;
 inline constexpr std::uint16_t utf8_flag = 1 << 11;
 
+// NOLINTNEXTLINE(performance-enum-size): it holds whatever the field in an archive does.
 enum class Method : std::uint16_t { stored = 0, deflated = 8 };
 
 /// The system whose conventions an entry's external attributes follow.

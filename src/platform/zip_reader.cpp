@@ -22,8 +22,9 @@ template <class Consume>
 deflate::Outcome decompress(const Entry& entry, std::string_view raw, Consume consume) {
   if (!entry.has_known_method()) throw Fault("unsupported compression method");
   // Some writers give an empty entry no deflate stream at all.
-  if (entry.method == Method::deflated && !raw.empty())
+  if (entry.method == Method::deflated && !raw.empty()) {
     return deflate::inflate_in_pieces(raw, entry.size, consume);
+  }
   if (raw.size() > entry.size) return deflate::Outcome::too_long;
   consume(raw);
   return deflate::Outcome::complete;

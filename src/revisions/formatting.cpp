@@ -32,8 +32,9 @@ Names check_target(const Document& doc, NodeId story, NodeId target) {
 }
 
 void check_new_properties(const Document& properties, std::string_view local) {
-  if (text::name(properties, properties.root()) != local)
+  if (text::name(properties, properties.root()) != local) {
     throw Error::invalid("Expected w:{} properties", local);
+  }
   if (!retained_properties(properties, properties.root()).empty()) {
     throw Error::invalid(
         "Supply paragraph base properties only; paragraph-mark and section properties are retained");

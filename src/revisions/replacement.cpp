@@ -122,8 +122,9 @@ class Tracker {
   void insert_text(Place place, const text::Line& line) {
     if (line.empty()) return;
     const NodeId wrapper = add_wrapper(insertions_, place);
-    for (const Document& node : line)
+    for (const Document& node : line) {
       doc_.import_at(node, node.root(), wrapper, doc_.children(wrapper).size());
+    }
   }
 
   void insert_mark(Place place) {

@@ -79,8 +79,9 @@ Kind kind_named(const std::array<Named<Kind>, size>& kinds, std::string_view nam
 std::unordered_map<std::string_view, ValueType> read_simple_types() {
   const Section section(embedded::simple_types);
   std::unordered_map<std::string_view, ValueType> types;
-  for (const auto& [name, type] : section.root().members())
+  for (const auto& [name, type] : section.root().members()) {
     types.emplace(name, ValueType::named(type.text()));
+  }
   return types;
 }
 

@@ -54,6 +54,7 @@ const Compatibility::Directives& Compatibility::directives_at(NodeId element) {
 const Compatibility::Directives& Compatibility::read_directives(const xml::Element& element,
                                                                 const Directives& outer) {
   const std::optional<std::string_view> processed = element.attribute(ns::mc, "ProcessContent");
+  // NOLINTNEXTLINE(bugprone-return-const-ref-from-parameter): `outer` is one of this object's own.
   if (!processed && !element.attribute(ns::mc, "Ignorable")) return outer;
 
   Directives& own = declared_.emplace_front(Directives{&outer, ignorable_namespaces(element)});

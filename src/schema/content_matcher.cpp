@@ -235,7 +235,8 @@ class Match {
 /// One number for all that a match can learn of a child. The name of a typed child, and so its origin,
 /// follows from its type.
 char32_t symbol_of(const Child& child, const Type& parent) {
-  return child.type ? origin_count + child.type->index : static_cast<std::size_t>(origin_of(child, parent));
+  if (child.type == nullptr) return static_cast<char32_t>(origin_of(child, parent));
+  return static_cast<char32_t>(origin_count + child.type->index);
 }
 
 }  // namespace

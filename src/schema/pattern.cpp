@@ -31,8 +31,9 @@ const RE2* cached(std::string_view expression) {
 }  // namespace
 
 bool pattern(std::string_view expression, std::string_view value, Gaps& gaps) {
-  if (const RE2* compiled = cached(expression))
+  if (const RE2* compiled = cached(expression)) {
     return RE2::FullMatch({value.data(), value.size()}, *compiled);
+  }
   gaps.insert(fmt::format("pattern:{}", expression));
   return true;
 }

@@ -13,8 +13,9 @@ TypeId id_of(const Type* type) { return type ? TypeId(type->id) : std::nullopt; 
 bool selects(TypeId type_id, const Type* type) { return !type_id || type_id == id_of(type); }
 
 void check_type(const Document& doc, NodeId id, TypeId expected) {
-  if (id_of(document_type(doc, id)) != expected)
+  if (id_of(document_type(doc, id)) != expected) {
     throw Error::stale("XML element type changed; reacquire its typed view");
+  }
 }
 
 /// Calls `visit(id)` for each selected element below `root`, or of the whole tree.

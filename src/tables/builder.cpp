@@ -50,8 +50,9 @@ class CellWriter {
 };
 
 void check_shape(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
-  if (widths.empty() || std::ranges::min(widths) < 1)
+  if (widths.empty() || std::ranges::min(widths) < 1) {
     throw Error::invalid("Widths require positive integer twips");
+  }
   const auto fits = [&](const RowValues& texts) { return texts.size() == widths.size(); };
   if (values.empty() || !std::ranges::all_of(values, fits)) {
     throw Error::invalid("Rows must match the nonempty column grid");
@@ -82,8 +83,9 @@ Document row(const Document& doc, NodeId template_, const RowValues& values) {
   for (const std::string_view identity : {"paraId", "textId"}) {
     result.remove_attribute(result.root(), ns::w14, identity);
   }
-  for (std::size_t i = 0; i < cells.size(); ++i)
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     append_root(result, result.root(), cell(doc, cells[i], values[i]));
+  }
   return result;
 }
 

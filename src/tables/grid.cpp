@@ -43,8 +43,9 @@ void check_row(const Document& doc, NodeId row, std::size_t columns) {
 Grid grid(const Document& doc, NodeId table) {
   const std::vector<NodeId> grids = text::children_named(doc, table, "tblGrid");
   Grid shape{.rows = text::children_named(doc, table, "tr")};
-  if (grids.size() != 1 || shape.rows.empty())
+  if (grids.size() != 1 || shape.rows.empty()) {
     throw Error::unsupported("Table needs one grid and at least one row");
+  }
 
   shape.columns = text::children_named(doc, grids.front(), "gridCol");
   if (shape.columns.empty() || !holds_only(doc, grids.front(), {"gridCol"})) {

@@ -73,8 +73,9 @@ Table Table::add(Xml xml, NodeId parent, const std::vector<RowValues>& values,
                  const std::vector<std::int64_t>& widths, std::optional<std::size_t> index) {
   const Document built = table(values, widths);
   const NodeId id = xml.edit([&](Document& doc) {
-    if (!text::block_container(text::name(doc, parent)))
+    if (!text::block_container(text::name(doc, parent))) {
       throw Error::invalid("Expected a block-content container");
+    }
     // An arena that would double more than once is given its size at one go.
     if (built.slot_count() > doc.slot_count()) doc.reserve(doc.slot_count() + built.slot_count());
     return doc.import_at(built, built.root(), parent, index ? *index : default_position(doc, parent));
@@ -118,6 +119,7 @@ std::vector<NodeId> Table::insert_column(std::size_t index) const {
 
     grid_slot.fill(doc, column);
     std::vector<NodeId> inserted;
+    inserted.reserve(planned.size());
     for (const auto& [slot, content] : planned) inserted.push_back(slot.fill(doc, content));
     return inserted;
   });
@@ -139,8 +141,10 @@ void Table::delete_column(std::int64_t index) const {
     if (shape.columns.size() == 1) throw Error::invalid("Delete the table element to remove its last column");
     const NodeId column = indexed(shape.columns, index);
     std::vector<NodeId> doomed;
-    for (const NodeId each : shape.rows)
+    doomed.reserve(shape.rows.size());
+    for (const NodeId each : shape.rows) {
       doomed.push_back(indexed(text::children_named(doc, each, "tc"), index));
+    }
     check_removal(doc, doomed);
     doc.remove_all(doomed);
     doc.remove(column);

@@ -48,8 +48,9 @@ void check_level(const Document& doc, NodeId id) {
 void check_properties(const Document& doc, NodeId properties, Keep keep) {
   unique_child(doc, properties, "rPr");
   for (const NodeId id : doc.descendants(properties)) {
-    if (name(doc, id) == "sectPr")
+    if (name(doc, id) == "sectPr") {
       throw Error::unsupported("Editing section-break paragraphs is unsupported");
+    }
     if (is_unkept_revision(doc, id, keep)) {
       throw Error::unsupported("Paragraph edits cannot discard existing property/boundary revisions");
     }

@@ -53,8 +53,9 @@ void expand_field(Document& doc, NodeId field) {
 
   std::vector<BeginAttribute> attributes;
   for (const std::string_view local : {"dirty", "fldLock"}) {
-    if (const auto value = element->attribute(ns::w, local))
+    if (const auto value = element->attribute(ns::w, local)) {
       attributes.push_back({local, std::string(*value)});
+    }
   }
   complex_field(doc, *parent, index, *instruction, attributes, doc.children(field));
   doc.remove(field);

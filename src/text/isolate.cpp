@@ -21,8 +21,9 @@ Projection expand_crossed_fields(Document& doc, const Selection& selection) {
       expand_field(doc, field.begin_node);
     }
   }
-  if (doc.revision() != revision)
+  if (doc.revision() != revision) {
     project(doc, selection.paragraph, View::current, Detail::layout, projection);
+  }
   return projection;
 }
 
@@ -31,8 +32,9 @@ std::vector<NodeId> selected_runs(const Document& doc, std::span<const Span> bet
   std::vector<NodeId> runs;
   for (const Span& span : between) {
     const bool overlaps = span.start < selection.end && selection.start < span.end;
-    if (name(doc, span.node) == "r" && (overlaps || holds_field_code(doc, span.node)))
+    if (name(doc, span.node) == "r" && (overlaps || holds_field_code(doc, span.node))) {
       runs.push_back(span.node);
+    }
   }
   return runs;
 }

@@ -50,8 +50,9 @@ Cursor join_parts(Document& doc, std::span<const Isolated> parts) {
 void insert_lines(Document& doc, Cursor cursor, std::span<const Line> lines,
                   const Document& paragraph_template) {
   for (const Line& line : lines) {
-    for (const Document& piece : line)
+    for (const Document& piece : line) {
       doc.import_at(piece, piece.root(), cursor.paragraph, cursor.position++);
+    }
     if (&line == &lines.back()) break;
     split_at(doc, cursor.paragraph, cursor.position, &paragraph_template);
     cursor.position = content_start(doc, cursor.paragraph);

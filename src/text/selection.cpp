@@ -30,7 +30,8 @@ bool hits(const Protected& opaque, const Selection& selection) noexcept {
 bool forbids(const Protected& range, const Selection& selection) noexcept {
   if (range.kind == Protected::Kind::wrapper) return enters(range, selection);
   const bool enclosed = selection.start <= range.start && range.end <= selection.end;
-  return hits(range, selection) && !(selection.leniency == Leniency::lenient && enclosed);
+  const bool tolerated = selection.leniency == Leniency::lenient && enclosed;
+  return hits(range, selection) && !tolerated;
 }
 
 bool crosses(const Field& field, const Selection& selection) noexcept {

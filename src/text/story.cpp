@@ -71,8 +71,9 @@ Story Story::new_native(Xml xml, NodeId element, View view) {
     const xml::XmlRead doc = xml.read();
     if (doc->find(element) == nullptr) xml::throw_stale();
     const std::string_view local = name(*doc, element);
-    if (local != "p" && !container(local))
+    if (local != "p" && !container(local)) {
       throw Error::invalid("Expected a Word story container or paragraph");
+    }
   }
   return {std::move(xml), element, view};
 }

@@ -109,8 +109,9 @@ bool marker(std::string_view local) noexcept {
 }
 
 void inside(const Document& doc, NodeId story, NodeId id) {
-  if (id != story && !contains(doc.ancestors(id), story))
+  if (id != story && !contains(doc.ancestors(id), story)) {
     throw Error::invalid("Target is outside this story");
+  }
 }
 
 }  // namespace tavix::text

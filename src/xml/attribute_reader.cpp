@@ -39,8 +39,9 @@ std::size_t resolve_reference(std::string& out, std::string_view raw, std::size_
                          raw.size());
   }
   const std::string_view name = raw.substr(start + 1, end - start - 1);
-  if (!append_reference(out, name))
+  if (!append_reference(out, name)) {
     throw Error::invalid("at {}..{}: unrecognized entity `{}`", start + 1, end, name);
+  }
   return end + 1;
 }
 
@@ -88,8 +89,9 @@ std::string_view AttributeReader::take_name() {
 
 std::string_view AttributeReader::take_value() {
   const std::size_t open = white_space.skip_in(text_, cursor_);
-  if (open == text_.size())
+  if (open == text_.size()) {
     throw Error::invalid("position {}: `=` must be followed by an attribute value", open);
+  }
   const char quote = text_[open];
   if (!quotes.contains(quote)) {
     throw Error::invalid("position {}: attribute value must be enclosed in `\"` or `'`", open);

@@ -37,8 +37,9 @@ const Binding* Bindings::find(std::string_view prefix) const noexcept {
 
 const Binding* Bindings::find_for(std::string_view uri, NameOf role) const noexcept {
   for (const Binding& binding : *this) {
-    if (ns::same(binding.uri(), uri) && (role == NameOf::element || !binding.prefix().empty()))
+    if (ns::same(binding.uri(), uri) && (role == NameOf::element || !binding.prefix().empty())) {
       return &binding;
+    }
   }
   return nullptr;
 }
@@ -49,8 +50,9 @@ bool Bindings::contains(const Binding& binding) const noexcept {
 }
 
 Bindings Bindings::with(std::span<const Binding> declarations) const {
-  if (std::ranges::all_of(declarations, [this](const Binding& binding) { return contains(binding); }))
+  if (std::ranges::all_of(declarations, [this](const Binding& binding) { return contains(binding); })) {
     return *this;
+  }
   List changed = *list_;
   for (const Binding& declaration : declarations) {
     if (const Binding* listed = find(declaration.prefix())) {

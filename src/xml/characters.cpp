@@ -45,6 +45,7 @@ bool has_control_character(std::string_view text) noexcept {
   unsigned char found = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
+    // NOLINTNEXTLINE(readability-implicit-bool-conversion)
     found |= static_cast<unsigned char>((byte < 0x20) & (byte != '\t') & (byte != '\n') & (byte != '\r'));
   }
   return found != 0;
@@ -93,8 +94,9 @@ bool valid_name(std::string_view text, Colon colon) noexcept {
 }
 
 void check_local(std::string_view text) {
-  if (!valid_name(text, Colon::refused))
+  if (!valid_name(text, Colon::refused)) {
     throw Error::invalid("Invalid XML local name {}", unicode::quoted(text));
+  }
 }
 
 void check_qname(std::string_view text) {

@@ -86,8 +86,9 @@ std::size_t Document::subtree_size(NodeId start, std::size_t parent_depth) const
 }
 
 void Document::capacity(std::size_t count) const {
-  if (nodes_.size() + count > max_slots)
+  if (nodes_.size() + count > max_slots) {
     throw Error::invalid("XML exceeds the one-million allocated-node limit");
+  }
 }
 
 void Document::check_insertion(std::optional<NodeId> parent, std::size_t index) const {

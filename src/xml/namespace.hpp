@@ -6,7 +6,8 @@
 /// The namespace names that the code knows by heart, each under its customary prefix.
 namespace tavix::ns {
 
-inline constexpr std::string_view none = "";
+inline constexpr std::string_view none =
+    "";  // NOLINT(readability-redundant-string-init): its data is not null.
 inline constexpr std::string_view xml = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view xmlns = "http://www.w3.org/2000/xmlns/";
 inline constexpr std::string_view xsd = "http://www.w3.org/2001/XMLSchema";

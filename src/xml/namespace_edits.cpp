@@ -23,8 +23,9 @@ bool conflicts(const Element& element, const Binding& binding) {
 void Document::declare_namespace(NodeId id, std::string_view prefix, std::string_view uri) {
   check_binding(prefix, uri);
   const Binding binding(prefix, uri);
-  if (conflicts(element(id), binding))
+  if (conflicts(element(id), binding)) {
     throw Error::invalid("Namespace binding conflicts with an existing name");
+  }
   bind_on(id, binding);
 }
 
@@ -34,8 +35,9 @@ std::string Document::ensure_namespace(NodeId id, std::string_view uri, std::str
 
   const std::string_view stem = preferred.empty() ? "ns" : preferred;
   std::string prefix(stem);
-  for (std::size_t number = 1; scope.find(prefix) != nullptr; ++number)
+  for (std::size_t number = 1; scope.find(prefix) != nullptr; ++number) {
     prefix = fmt::format("{}{}", stem, number);
+  }
   NodeId top = id;
   for (const NodeId ancestor : ancestors(id)) top = ancestor;
   declare_namespace(top, prefix, uri);

@@ -51,8 +51,9 @@ class DuplicateFinder {
     if (first_prefix_.empty()) first_prefix_ = prefix;
     if (recorded_ == 0 && prefix.data() == first_prefix_.data()) return;
     for (; recorded_ < attributes.size(); ++recorded_) {
-      if (!seen_.insert(attributes[recorded_].name).second)
+      if (!seen_.insert(attributes[recorded_].name).second) {
         throw Error::invalid("Duplicate expanded XML attribute");
+      }
     }
   }
 
@@ -113,8 +114,9 @@ class Parser {
     while (!name.empty() && space(name.back())) name.remove_suffix(1);
     if (!parent_) throw ill_formed(fmt::format("close tag `</{}>` does not match any open tag", name));
     const std::string_view expected = doc_.element(*parent_).name.lexical();
-    if (name != expected)
+    if (name != expected) {
       throw ill_formed(fmt::format("expected `</{}>`, but `</{}>` was found", expected, name));
+    }
     parent_ = doc_.parent(*parent_);
     --depth_;
   }

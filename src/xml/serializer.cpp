@@ -21,8 +21,9 @@ class Writer {
 
   void write_declaration(const Declaration& declaration) {
     out_ += R"(<?xml version="1.0" encoding="UTF-8")";
-    if (declaration.standalone)
+    if (declaration.standalone) {
       out_ += *declaration.standalone ? R"( standalone="yes")" : R"( standalone="no")";
+    }
     out_ += "?>";
   }
 

@@ -34,7 +34,7 @@ NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {
 
 void Document::move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index) {
   const std::span<NodeId> tail = content_mut(parent).ids().subspan(index);
-  std::rotate(tail.begin(), tail.last(count).begin(), tail.end());
+  std::ranges::rotate(tail, tail.last(count).begin());
 }
 
 void Document::append_text(std::optional<NodeId> parent, std::string_view text) {

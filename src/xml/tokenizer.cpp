@@ -78,8 +78,9 @@ Token Tokenizer::doctype() {
   const std::string_view open = rest_.substr(0, keyword.size());
   const std::string_view content =
       take_between(ascii::equal_ignoring_case(open, keyword) ? open : keyword, ">", "DOCTYPE");
-  if (is_blank(content))
+  if (is_blank(content)) {
     throw ill_formed("`<!DOCTYPE>` declaration does not contain a name of a document type");
+  }
   return {Token::Kind::doctype, content};
 }
 

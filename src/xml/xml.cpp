@@ -51,8 +51,9 @@ std::uint64_t Xml::revision() const {
 Bytes Xml::to_bytes() const {
   const std::scoped_lock lock(state_->mutex);
   check_usable(*state_);
-  if (!state_->cache)
+  if (!state_->cache) {
     state_->cache = state_->poison.watch([&] { return Bytes(state_->document.serialize()); });
+  }
   return *state_->cache;
 }
 

@@ -27,7 +27,10 @@ void Projection::append(NodeId id, std::optional<NodeId> parent) {
 
 void Projection::append_or_detach(NodeId child, NodeId host, NodeId parent) {
   const xml::Name& name = source_.element(child).name;
-  if (!is_extension_element(name, source_.element(host).name)) return append(child, parent);
+  if (!is_extension_element(name, source_.element(host).name)) {
+    append(child, parent);
+    return;
+  }
   pruned_.insert(host);
   detached_.push_back(child);
   gaps_.insert("xsd:extension-placement:" + schema::clark_name(name));

@@ -18,7 +18,7 @@ inline void check_equal(std::string_view actual, std::string_view expected,
   if (actual == expected) return;
   fmt::print(stderr, "{}:{}:\n  expected {}\n  but got  {}\n", where.file_name(), where.line(), expected,
              actual);
-  std::exit(EXIT_FAILURE);
+  std::_Exit(EXIT_FAILURE);
 }
 
 /// How `work` ends: "done", or "refused: " or "internal: " and the message.

@@ -72,8 +72,9 @@ void check_import(const Ids& ids, NodeId parent, std::size_t index) {
   check_agree([&](Document& doc) { bulk_copies = to_json(doc.import_all_at(source, ids, parent, index)); },
               [&](Document& doc) {
                 Ids copies;
-                for (const NodeId id : ids)
+                for (const NodeId id : ids) {
                   copies.push_back(doc.import_at(source, id, parent, index + copies.size()));
+                }
                 single_copies = to_json(copies);
               });
   check_equal(bulk_copies, single_copies);

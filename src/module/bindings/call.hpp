@@ -65,7 +65,9 @@ Object call(const Arguments& arguments, Self&... self) {
         Convert<ParameterOf<callable, skipped + index>>::from(
             {arguments[index], signature_of<text>.parameters()[index].name})...};
     return result_of<gil>([&]() -> decltype(auto) {
-      return std::invoke(callable, self..., std::get<index>(std::move(values))...);
+      return std::invoke(
+          callable, self...,
+          std::forward<std::tuple_element_t<index, decltype(values)>>(std::get<index>(values))...);
     });
   }(std::make_index_sequence<count>());
 }

@@ -173,9 +173,9 @@ struct Convert<std::vector<T>> {
     }
     return values;
   }
-  static Object to(std::vector<T> values) {
+  static Object to(const std::vector<T>& values) {
     Object list = Object::steal(PyList_New(0));
-    for (T& value : values) check(PyList_Append(list.get(), to_python(std::move(value)).get()));
+    for (const T& value : values) check(PyList_Append(list.get(), to_python(value).get()));
     return list;
   }
 };

@@ -53,8 +53,8 @@ Constructor constructor(std::string_view doc = "") {
 
 /// A C++ constructor as a callable.
 template <class T, class... Parameters>
-T construct(Parameters... values) {
-  return T{std::forward<Parameters>(values)...};
+T construct(const Parameters&... values) {
+  return T{values...};
 }
 
 /// A read-only attribute.

@@ -66,8 +66,9 @@ void Arguments::fill_defaults() {
   const std::span<const Parameter> parameters = signature_.parameters();
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (values_[i].get() != nullptr) continue;
-    if (parameters[i].fallback.empty())
+    if (parameters[i].fallback.empty()) {
       refuse(fmt::format("missing required argument '{}'", parameters[i].name));
+    }
     values_[i] = evaluate(parameters[i].fallback);
   }
 }
