@@ -63,6 +63,15 @@ def test_a_field_that_shares_its_run_with_other_text_is_refused_without_loss(spa
     assert outline(body) == "ab¶Page {PAGE|12} of¶"
 
 
+@pytest.mark.parametrize("start, end, text", [(0, 1, "X\nY"), (0, 3, "")], ids=["inserted", "deleted"])
+@pytest.mark.parametrize("properties", ["<w:rPr><w:jc/></w:rPr>", "<w:b/>"])
+def test_a_mark_without_a_schema_position_is_refused_before_anything_is_tracked(properties, start, end, text):
+    body = story(f"«<w:pPr>{properties}</w:pPr>»AB¶C¶")
+    with pytest.raises(ValueError, match="supply index=$"):
+        track(body, start, end, text)
+    assert body.xml.revision == 0
+
+
 def test_the_order_of_the_result_and_of_the_ids():
     taken = "".join(f'<w:bookmarkEnd w:id="{value}"/>' for value in ("0", " 2 ", "+3", "-1", "x", "", "9" * 20))
     body = story(f"AB¶CD¶«{taken}»¶")

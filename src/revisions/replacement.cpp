@@ -157,6 +157,14 @@ NodeId mark_properties(Document& doc, NodeId paragraph) {
   return insert_in_schema_order(doc, properties, text::word_element("rPr"));
 }
 
+/// Refuses a paragraph that `add_mark` would refuse.
+void check_markable(const Document& doc, NodeId paragraph, std::string_view mark) {
+  const std::optional<NodeId> properties = text::child(doc, paragraph, "pPr");
+  if (!properties) return;
+  const std::optional<NodeId> of_mark = text::child(doc, *properties, "rPr");
+  schema::check_placeable(doc, of_mark.value_or(*properties), ns::w, of_mark ? mark : "rPr");
+}
+
 }  // namespace
 
 NodeId add_mark(Document& doc, NodeId paragraph, xml::Element mark) {
@@ -174,13 +182,16 @@ std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::P
   }
   if (!parts.row_by_row && selections.front().empty() && lines.front().empty()) return {};
 
+  // Nothing is rolled back, and a split whose mark is then refused would be an untracked change.
+  const std::span<const text::Selection> joined = selections.first(selections.size() - 1);
+  for (const text::Selection& selection : joined) check_markable(doc, selection.paragraph, "del");
+  if (lines.size() > 1) check_markable(doc, selections.front().paragraph, "ins");
+
   Tracker tracker(doc, selections, lines, metadata);
   const std::vector<text::Isolated> isolated = text::isolate_for_removal(doc, selections);
   const Place place = tracker.delete_text(isolated.front());
   for (const text::Isolated& later : std::span(isolated).subspan(1)) tracker.delete_text(later);
-  for (const text::Selection& selection : selections.first(selections.size() - 1)) {
-    tracker.delete_mark(selection.paragraph);
-  }
+  for (const text::Selection& selection : joined) tracker.delete_mark(selection.paragraph);
   tracker.insert_text(place, lines.front());
   for (const text::Line& line : lines.subspan(1)) {
     tracker.insert_mark(place);
