@@ -6,6 +6,7 @@ from support.markup import markup
 from support.packages import MAIN, override, package_of, relationship, relationships, signed_package
 from support.redlines import form_field, table
 from support.tracked import blocks
+from support.word import instruction
 
 from tavix._core import compare
 
@@ -120,6 +121,11 @@ def test_only_the_content_of_the_body_may_differ(main, kind, message):
         ("a¶", f"{SECTION}a¶", MARK),
         ("a b¶", "a {REF|b}¶", FIELDS),
         ("{REF|a} b¶", "a {REF|b}¶", FIELDS),
+        ("{TOC|a¶b}c¶", "{TOC|a¶bc}¶", FIELDS),
+        ("{TOC|a¶b}¶¶", "{TOC|a¶b¶}¶", FIELDS),
+        ("{TOC|¶a}¶", "{INDEX|¶a}¶", FIELDS),
+        (f"{{IF¶«{instruction('1 = 1')}»¶|a}}¶", f"{{IF¶«{instruction('1 = 2')}»¶|a}}¶", FIELDS),
+        (f"{{IF¶x¶«{instruction('1 = 1')}»¶y|a}}¶", "{IF¶x¶y|a}¶", FIELDS),
         ("a z¶", f"a {form_field('<w:textInput/>', 'b')} z¶", FIELDS),
         (form_field("<w:checkBox/>") + "¶", form_field("<w:checkBox><w:checked/></w:checkBox>") + "¶", FIELDS),
         ("a z¶", "a «<w:r><w:tab><!-- --></w:tab></w:r>»b z¶", "Revision text contains nested XML"),

@@ -160,6 +160,7 @@ def test_replacing_across_paragraphs(blocks, start, end, text, expected):
         ([paragraph("a", simple_field("A", RECODED_FIELD))], 0, 3, "X", TOUCHES),
         ([paragraph("a", field("A", "12"))], 0, 2, "X", CROSSES_FIELD),
         ([paragraph(simple_field("A", "12"), "a")], 1, 3, "X", CROSSES_FIELD),
+        ([paragraph(simple_field("A", END, "123"))], 1, 2, "X", CROSSES_FIELD),
         ([paragraph(FIELD_IN_CODE)], 0, 1, "X", CROSSES_FIELD),
         ([paragraph(PAGE_IN_ONE_RUN)], 5, 7, "X", PROTECTED),
         ([paragraph(PAGE_IN_ONE_RUN)], 0, 5, "X", PROTECTED),

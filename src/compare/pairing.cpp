@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -35,8 +36,13 @@ std::vector<Group> groups(const Document& doc, const Region& region) {
   std::vector<Group> found;
   Group open;
   for (const NodeId id : doc.children(region.container).subspan(region.index)) {
-    if (found.size() == region.new_ids.size()) break;
     if (!doc.is(id, ns::w, "p")) continue;
+    if (found.size() == region.new_ids.size()) {
+      // The deleted paragraphs that end a region leave their field code to the one that follows.
+      if (!has_mark(doc, id, "del") || !region.followed) break;
+      if (text::paragraph(doc, id).has_partial_field()) refuse_fields();
+      continue;
+    }
     open.push_back(id);
     if (!has_mark(doc, id, "del")) found.push_back(std::exchange(open, {}));
   }
@@ -65,6 +71,18 @@ std::vector<text::Span> visible_runs(const Document& doc, const text::Projection
     return span.start == span.end || text::name(doc, span.node) != "r";
   });
   return runs;
+}
+
+/// What a paragraph that starts at `base` holds of fields that span paragraphs. No change can be tracked in
+/// it.
+std::vector<text::LooseCode> partial_fields(const text::Projection& projection, std::size_t base) {
+  std::vector<text::LooseCode> found = projection.loose;
+  for (const text::Field& field : projection.open) {
+    found.push_back(
+        {field.start, fmt::format("{{{}|{}", field.instruction, field.separate_node.has_value())});
+  }
+  for (text::LooseCode& each : found) each.offset += base;
+  return found;
 }
 
 [[noreturn]] void refuse_mark_or_section() {
@@ -176,8 +194,8 @@ class Pair {
   /// The fields of the group. Refuses unless they cover the same text as the revised ones.
   std::vector<PlacedField> matching_fields(const text::Projection& revised) const {
     std::vector<PlacedField> fields;
+    std::vector<text::LooseCode> partial;
     std::size_t offset = 0;
-    std::size_t unterminated = 0;
     for (const NodeId paragraph : group_) {
       text::Projection projection = text::paragraph(doc_, paragraph);
       for (text::Field& field : projection.fields) {
@@ -186,10 +204,10 @@ class Pair {
         if (offset + field.start != partner.start || offset + field.end != partner.end) refuse_fields();
         fields.push_back({paragraph, std::move(field)});
       }
+      std::ranges::move(partial_fields(projection, offset), std::back_inserter(partial));
       offset += projection.length;
-      unterminated += projection.open.size();
     }
-    if (fields.size() != revised.fields.size() || unterminated != revised.open.size()) refuse_fields();
+    if (fields.size() != revised.fields.size() || partial != partial_fields(revised, 0)) refuse_fields();
     return fields;
   }
 

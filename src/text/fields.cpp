@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/containers.hpp"
+#include "text/projection.hpp"
 #include "text/runs.hpp"
 #include "text/word.hpp"
 
@@ -50,6 +51,7 @@ void expand_field(Document& doc, NodeId field) {
   if (element == nullptr) throw Error::invalid("Expected a field element");
   const std::optional<std::string_view> instruction = element->attribute(ns::w, "instr");
   if (!instruction) throw Error::invalid("Simple field has no instruction");
+  if (paragraph(doc, field).has_partial_field()) throw Error::unsupported("Range crosses a field boundary");
 
   std::vector<BeginAttribute> attributes;
   for (const std::string_view local : {"dirty", "fldLock"}) {

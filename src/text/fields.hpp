@@ -23,7 +23,8 @@ struct BeginAttribute {
 void complex_field(Document& doc, NodeId parent, std::size_t index, std::string_view instruction,
                    std::span<const BeginAttribute> begin_attributes, std::span<const NodeId> result);
 
-/// Turns a `w:fldSimple` into the complex field that means the same.
+/// Turns a `w:fldSimple` into the complex field that means the same. Refuses one that holds a part of another
+/// field, whose characters would pair with the new ones.
 void expand_field(Document& doc, NodeId field);
 
 }  // namespace tavix::text

@@ -129,7 +129,7 @@ class Projector {
     } else if (local == "fldChar") {
       field_character(run, node.element()->attribute(ns::w, "fldCharType"));
     } else if (local == "instrText" || local == "delInstrText") {
-      if (wants_layout() && !out_.open.empty()) out_.open.back().instruction += doc_.text(id);
+      if (wants_layout()) (out_.open.empty() ? loose_code() : out_.open.back().instruction) += doc_.text(id);
     } else if (is_comment_or_pi(node) || is_one_of(local, {"footnoteRef", "endnoteRef", "annotationRef"})) {
       zero_width_mark();
     } else if (const std::string_view shown = fixed_token(node, local); shown == object_character) {
@@ -150,6 +150,12 @@ class Projector {
       }
     }
     if (!plain) protect(start, std::max(out_.length, start + 1), Protected::Kind::opaque);
+  }
+
+  std::string& loose_code() {
+    if (out_.loose.empty() || out_.loose.back().offset != out_.length)
+      out_.loose.push_back({out_.length, {}});
+    return out_.loose.back().code;
   }
 
   Field begin_field(NodeId node) const {
@@ -184,6 +190,7 @@ class Projector {
       out_.open.pop_back();
     } else {
       zero_width_mark();
+      if (wants_layout()) loose_code().append(object_character).append(type.value_or(""));
     }
   }
 
@@ -208,6 +215,7 @@ void Projection::clear() noexcept {
   protected_.clear();
   fields.clear();
   open.clear();
+  loose.clear();
   if (!markers.empty()) markers.clear();
 }
 

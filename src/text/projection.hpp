@@ -66,6 +66,15 @@ struct Field {
   }
 };
 
+/// The field characters and instruction text at one offset that belong to no field begun in this paragraph,
+/// such as the end of a table of contents.
+struct LooseCode {
+  bool operator==(const LooseCode&) const = default;
+
+  std::size_t offset;
+  std::string code;  ///< Good for comparing only.
+};
+
 /// A snapshot, true for as long as the tree does not change.
 struct Projection {
   std::string text;
@@ -74,7 +83,11 @@ struct Projection {
   std::vector<Protected> protected_;
   std::vector<Field> fields;  ///< The complete ones, in the order in which they end.
   std::vector<Field> open;    ///< Those that begin here and do not end here, outermost first.
+  std::vector<LooseCode> loose;
   std::unordered_map<NodeId, std::size_t> markers;  ///< Where each inline node starts, hidden or not.
+
+  /// Whether it holds a part of a field that begins or ends elsewhere.
+  bool has_partial_field() const noexcept { return !open.empty() || !loose.empty(); }
 
   /// Appends the object character.
   void push();
