@@ -33,7 +33,7 @@ class Choices {
   }
 
  private:
-  std::mt19937 engine_;
+  std::minstd_rand engine_;
 };
 
 }  // namespace tavix::fuzz

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "appearance.hpp"
 #include "compare/compare.hpp"
 #include "importing/import_content.hpp"
 #include "laws.hpp"
@@ -23,18 +24,6 @@ using revisions::Verdict;
 using text::Range;
 using text::Story;
 using text::View;
-
-std::string without_objects(std::string text) {
-  for (std::size_t at = 0; (at = text.find(text::object_character, at)) != std::string::npos;) {
-    text.erase(at, text::object_character.size());
-  }
-  return text;
-}
-
-/// A field shows an object character for as long as its result is empty, so these come and go with an edit.
-void require_same_text(const std::string& actual, const std::string& expected, std::string_view law) {
-  require_equal(without_objects(actual), without_objects(expected), law);
-}
 
 /// The text of the range's story, were the range replaced.
 std::string spliced(const Range& range, std::string_view new_text) {
@@ -149,21 +138,27 @@ void import(Trial& trial) {
   }
 }
 
-std::string resolved_text(const Bytes& redline, Verdict verdict) {
-  return must_succeed("the changes of a comparison can be resolved", [&] {
-    const Story story = main_story(Package::from_bytes(redline.view()));
+void require_resolves_to(const Bytes& redline, Verdict verdict, const Package& expected) {
+  const Story resolved = must_succeed("the changes of a comparison can be resolved", [&] {
+    Story story = main_story(Package::from_bytes(redline.view()));
     revisions::apply_all(story, verdict);
-    return shown(story);
+    return story;
   });
+  const std::string_view law = verdict == Verdict::accept ? "a comparison accepts to the revised"
+                                                          : "a comparison rejects to the original";
+  require_same_text(shown(resolved), shown(main_story(expected)), law);
+  const auto [actual, wanted] = std::pair(appearance(resolved), appearance(main_story(expected)));
+  if (actual && wanted) require_equal(*actual, *wanted, law);
 }
 
 void check_comparison(const Package& original, const Package& revised) {
+  trace("Original", original);
+  trace("Revised", revised);
   const Package result = compare::compare(original, revised, "Ann", date);
+  trace("Result", result);
   const Bytes redline = must_succeed("a comparison saves", [&] { return result.to_bytes(); });
-  require_same_text(resolved_text(redline, Verdict::accept), shown(main_story(revised)),
-                    "a comparison accepts to the revised text");
-  require_same_text(resolved_text(redline, Verdict::reject), shown(main_story(original)),
-                    "a comparison rejects to the original text");
+  require_resolves_to(redline, Verdict::accept, revised);
+  require_resolves_to(redline, Verdict::reject, original);
 }
 
 void compare_with_original(Trial& trial) { check_comparison(trial.original, trial.package); }

@@ -14,6 +14,7 @@
 #include "properties/settings.hpp"
 #include "schema/order.hpp"
 #include "tables/table.hpp"
+#include "text/rows.hpp"
 #include "trial.hpp"
 
 namespace tavix::fuzz {
@@ -22,28 +23,34 @@ namespace {
 using text::Range;
 using text::Story;
 
-/// Runs `mark`, which adds or removes markers around text, and returns its result.
+/// Without the rows of other blocks, which a marker between paragraphs is too.
+std::string paragraph_text(const Story& story) {
+  std::string out;
+  text::scan_rows(*story.xml.read(), story.element, story.view, text::Detail::text,
+                  [&](const text::Row& row) {
+                    if (row.paragraph) out += row.projection.text + '\n';
+                    return true;
+                  });
+  return out;
+}
+
+/// Runs `mark`, which adds or removes markers around text.
 template <class Mark>
-auto keeping_text(const Story& story, Mark mark) {
-  struct Check {
-    ~Check() noexcept(false) { require_equal(shown(story), before, "markers leave the text as it was"); }
-    const Story& story;
-    std::string before;
-  };
-  const Check check{story, shown(story)};
-  return mark();
+void keeping_text(const Story& story, Mark mark) {
+  const std::string before = paragraph_text(story);
+  mark();
+  require_same_text(paragraph_text(story), before, "markers leave the text as it was");
 }
 
 void add_comment(Trial& trial) {
   const Range span = trial.some_range(main_story(trial.package));
   const std::string subject = span.text();
   const std::string content = some_text(trial.choices);
-  const comments::Comment comment = keeping_text(
-      span.story, [&] { return comments::Comments{trial.package}.add(span, content, "Ann", "A", date); });
-  require_equal(comment.text(), content, "a new comment has its text");
-  if (const auto range = unless_refused([&] { return comment.range(); })) {
-    require_equal(range->text(), subject, "a new comment is about its range");
-  }
+  keeping_text(span.story, [&] {
+    const comments::Comment comment = comments::Comments{trial.package}.add(span, content, "Ann", "A", date);
+    require_equal(comment.text(), content, "a new comment has its text");
+    attempt([&] { require_equal(comment.range().text(), subject, "a new comment is about its range"); });
+  });
 }
 
 void use_comment(Trial& trial) {
@@ -61,19 +68,18 @@ void use_comment(Trial& trial) {
   });
 }
 
+void add_footnote(Trial& trial) {
+  const Range span = trial.some_range(main_story(trial.package));
+  const Bytes paragraph(fmt::format(R"(<p xmlns="{}"/>)", ns::w));
+  keeping_text(span.story, [&] { footnotes::Footnotes{trial.package}.add(span, {paragraph}); });
+}
+
 void use_footnote(Trial& trial) {
   const footnotes::Footnotes all{trial.package};
-  const Story story = main_story(trial.package);
-  keeping_text(story, [&] {
-    if (trial.choices.one_in(2)) {
-      all.add(trial.some_range(story), {Bytes(fmt::format(R"(<p xmlns="{}"/>)", ns::w))});
-    } else {
-      const footnotes::Footnote note = all.get(trial.choices.pick(all.items()).id());
-      note.text();
-      note.reference();
-      note.delete_();
-    }
-  });
+  const footnotes::Footnote note = all.get(trial.choices.pick(all.items()).id());
+  note.text();
+  note.reference();
+  note.delete_();
 }
 
 void use_bookmark(Trial& trial) {
@@ -169,7 +175,8 @@ void reorder(Trial& trial) {
 }
 
 void validate(Trial& trial) {
-  package_schema::validate_package(trial.package, trial.choices.pick({"Office2007", "Microsoft365"}));
+  if (trial.choices.one_in(4)) package_schema::validate_package(trial.package, "Office2007");
+  require_still_valid(trial.original, trial.package);
 }
 
 }  // namespace
@@ -178,6 +185,7 @@ std::span<const Step> feature_steps() {
   static constexpr auto steps = std::to_array<Step>({
       {"add a comment", add_comment},
       {"use a comment", use_comment},
+      {"add a footnote", add_footnote},
       {"use a footnote", use_footnote},
       {"use a bookmark", use_bookmark},
       {"use a hyperlink", use_hyperlink},

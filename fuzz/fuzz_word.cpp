@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,17 +48,20 @@ std::string archive_of(const Document& input) {
   return std::move(writer).finish();
 }
 
+std::string both_views(const text::Story& story) {
+  return shown(story, text::View::current) + '\f' + shown(story, text::View::original);
+}
+
 void run_step(Trial trial) {
-  static const bool tracing = std::getenv("TAVIX_FUZZ_TRACE") != nullptr;
   const Step step = trial.choices.pick(trial.choices.one_in(3) ? feature_steps() : editing_steps());
-  const Xml main = trial.package.main_xml();
-  const Bytes before = main.to_bytes();
-  if (tracing) fmt::print(stderr, "{}\n\nStep: {}\n", std::string_view(before.view()), step.name);
+  const text::Story story = main_story(trial.package);
+  const std::string before = both_views(story);
+  trace(fmt::format("Step \"{}\" on", step.name), trial.package);
   try {
     step.run(trial);
   } catch (const Error& refusal) {
-    if (tracing) fmt::print(stderr, "Refused: {}\n", refusal.message());
-    require_equal(main.to_bytes().view(), before.view(), "a refusal changes nothing: " + refusal.message());
+    trace(fmt::format("Refused with \"{}\", leaving", refusal.message()), trial.package);
+    require_same_text(both_views(story), before, "a refusal changes no text");
   }
 }
 

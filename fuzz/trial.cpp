@@ -1,13 +1,26 @@
 #include "trial.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "laws.hpp"
 #include "mutation.hpp"
 #include "package_schema/stories.hpp"
+#include "package_schema/validate.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
 
 namespace tavix::fuzz {
+namespace {
+
+std::string without_objects(std::string text) {
+  for (std::size_t at = 0; (at = text.find(text::object_character, at)) != std::string::npos;) {
+    text.erase(at, text::object_character.size());
+  }
+  return text;
+}
+
+}  // namespace
 
 text::Story Trial::some_story() {
   text::Story story = main_story(package);
@@ -38,8 +51,25 @@ text::Story main_story(const Package& package) {
   return text::Story::new_native(xml, xml.root());
 }
 
+void trace(std::string_view caption, const Package& package) {
+  static const bool tracing = std::getenv("TAVIX_FUZZ_TRACE") != nullptr;
+  if (tracing) fmt::print(stderr, "{}: {}\n", caption, package.main_xml().read()->serialize());
+}
+
 std::string shown(const text::Story& story, text::View view) {
   return text::Story{story.xml, story.element, view}.text_native();
+}
+
+void require_same_text(const std::string& actual, const std::string& expected, std::string_view law) {
+  require_equal(without_objects(actual), without_objects(expected), law);
+}
+
+void require_still_valid(const Package& before, const Package& after) {
+  const auto validate = [](PackageData& data) { return package_schema::validate(data, "Microsoft365"); };
+  const schema::Report report = after.lock(validate);
+  if (!report.issues.empty() && before.lock(validate).issues.empty()) {
+    broken("a valid package stays valid", report.json());
+  }
 }
 
 }  // namespace tavix::fuzz

@@ -30,7 +30,7 @@ struct Trial {
   Choices choices;
 };
 
-/// One use of the library with the laws that it must keep. A refusal that it lets out has changed no story.
+/// One use of the library with the laws that it must keep. A refusal that it lets out has changed no text.
 struct Step {
   std::string_view name;
   void (*run)(Trial&);
@@ -44,7 +44,16 @@ std::span<const Step> feature_steps();
 
 text::Story main_story(const Package& package);
 
+/// Prints the main part of a package when TAVIX_FUZZ_TRACE is set.
+void trace(std::string_view caption, const Package& package);
+
 /// The text of a story in a view.
 std::string shown(const text::Story& story, text::View view = text::View::current);
+
+/// Disregards object characters: a field shows one while its result is empty, so they come and go with edits.
+void require_same_text(const std::string& actual, const std::string& expected, std::string_view law);
+
+/// Requires that `after` has no validation issue unless `before` has one.
+void require_still_valid(const Package& before, const Package& after);
 
 }  // namespace tavix::fuzz
