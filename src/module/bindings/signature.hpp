@@ -36,21 +36,26 @@ class Signature {
   consteval explicit Signature(std::string_view text) : text_(text) {
     std::string_view rest = text.substr(name().size() + 1, text.size() - name().size() - 2);
     while (!rest.empty()) {
-      const std::string_view item = rest.substr(0, rest.find(", "));
+      const std::string_view item = before(',', rest);
       rest.remove_prefix(std::min(item.size() + 2, rest.size()));
       if (item == "$self") continue;
-      const std::string_view parameter = item.substr(0, item.find('='));
+      const std::string_view parameter = before('=', item);
       parameters_.at(count_++) = {parameter, item.substr(std::min(parameter.size() + 1, item.size()))};
     }
   }
 
-  constexpr std::string_view name() const noexcept { return text_.substr(0, text_.find('(')); }
+  constexpr std::string_view name() const noexcept { return before('(', text_); }
   constexpr std::span<const Parameter> parameters() const noexcept { return {parameters_.data(), count_}; }
 
   /// In the form from which CPython takes `__text_signature__` and `__doc__`.
   std::string docstring(std::string_view doc) const;
 
  private:
+  /// Avoids `string_view::find`, which GCC 12 cannot evaluate at compile time under UBSan.
+  static constexpr std::string_view before(char stop, std::string_view text) noexcept {
+    return {text.begin(), std::ranges::find(text, stop)};
+  }
+
   std::string_view text_;
   std::array<Parameter, max_parameters> parameters_{};
   std::size_t count_ = 0;
