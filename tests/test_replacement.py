@@ -259,6 +259,12 @@ def test_splitting_a_paragraph_story_answers_in_its_container():
     assert (result.story.element_id, result.start, result.text, part.text) == (element_at(xml, "w:body"), 7, "X\nY", "Yc")
 
 
+def test_new_paragraphs_keep_the_formatting_history_under_ids_of_their_own():
+    body = story(paragraph(bookmark("ab"), properties=REALIGNED))
+    body.range(1, 1).replace("\n\n")
+    assert re.findall(rb'<w:pPrChange w:id="(\d+)" w:author="Ann"', body.xml.bytes()) == [b"0", b"2", b"900"]
+
+
 def test_an_expanded_field_keeps_its_instruction_and_flags():
     xml = tree(f'<x:p xmlns:x="{W}"><x:fldSimple x:fldLock="1" x:instr=" PAGE " x:dirty="true">{run("12")}</x:fldSimple></x:p>')
     NativeStory(xml, xml.root).find("2").replace("X")

@@ -1,7 +1,7 @@
 #include "revisions/metadata.hpp"
 
 #include "platform/dates.hpp"
-#include "platform/unicode.hpp"
+#include "text/revision_markup.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"
 
@@ -18,12 +18,7 @@ Metadata::Metadata(const Document& doc, std::string_view author, std::optional<s
   if (author.empty()) throw Error::invalid("A nonempty author is required");
   date_ = timestamp(date);
   xml::check_value(author);
-  for (const NodeId id : doc.descendants(doc.root())) {
-    const std::optional<std::string_view> value = doc.attribute(id, ns::w, "id");
-    // A tree has too few nodes for the ids drawn to reach a value that needs more than 32 bits.
-    const auto number = value ? parse_integer<std::uint32_t>(unicode::trimmed(*value)) : std::nullopt;
-    if (number) ids_.take(*number);
-  }
+  ids_ = text::free_revision_ids(doc);
 }
 
 xml::Element Metadata::stamp(std::string_view local) {

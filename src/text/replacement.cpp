@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
+#include "platform/containers.hpp"
 #include "text/isolate.hpp"
 #include "text/paragraph_edits.hpp"
+#include "text/revision_markup.hpp"
 #include "text/runs.hpp"
 #include "text/word.hpp"
 
@@ -47,16 +50,30 @@ Cursor join_parts(Document& doc, std::span<const Isolated> parts) {
   return cursor;
 }
 
+/// Each new paragraph has a copy of its model's formatting history, which must not repeat that history's ids.
+void renumber_history(Document& doc, std::span<const NodeId> paragraphs) {
+  IdAllocator ids = free_revision_ids(doc);
+  for (const NodeId paragraph : paragraphs) {
+    for (const NodeId id : to_vector(doc.descendants(child(doc, paragraph, "pPr").value()))) {
+      if (is_revision(doc, id) && doc.attribute(id, ns::w, "id")) {
+        doc.set_attribute(id, ns::w, "id", std::to_string(ids.draw()));
+      }
+    }
+  }
+}
+
 void insert_lines(Document& doc, Cursor cursor, std::span<const Line> lines,
                   const Document& paragraph_template) {
+  std::vector<NodeId> made;
   for (const Line& line : lines) {
     for (const Document& piece : line) {
       doc.import_at(piece, piece.root(), cursor.paragraph, cursor.position++);
     }
     if (&line == &lines.back()) break;
-    split_at(doc, cursor.paragraph, cursor.position, &paragraph_template);
+    made.push_back(split_at(doc, cursor.paragraph, cursor.position, &paragraph_template));
     cursor.position = content_start(doc, cursor.paragraph);
   }
+  if (holds_revision(paragraph_template, paragraph_template.root())) renumber_history(doc, made);
 }
 
 }  // namespace
