@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -26,8 +27,9 @@ std::string properties_of(const Document& doc, NodeId owner, std::string_view lo
 
 /// Whether a paragraph or a run stands where the text of a story does not reach.
 bool is_misplaced(const Document& doc, NodeId id) {
-  const std::string_view parent = text::name(doc, doc.parent(id).value_or(id));
-  return text::name(doc, id) == "p" ? !text::container(parent) : parent != "p";
+  if (text::name(doc, id) == "r") return text::name(doc, doc.parent(id).value()) != "p";
+  return !std::ranges::all_of(doc.ancestors(id),
+                              [&](NodeId each) { return text::container(text::name(doc, each)); });
 }
 
 }  // namespace

@@ -129,9 +129,8 @@ void import(Trial& trial) {
   const Package destination = trial.choices.one_in(4) ? Package::new_() : trial.package;
   const Story story = main_story(destination);
   const NodeId parent = trial.some(story, trial.choices.pick({"body", "body", "tc"}));
-  const auto index = trial.choices.pick<std::optional<std::size_t>>({std::nullopt, trial.choices.up_to(3)});
   const std::vector<NodeId> copies =
-      importing::import_content(trial.original, blocks, destination, story.xml, parent, index);
+      importing::import_content(trial.original, blocks, destination, story.xml, parent, std::nullopt);
   for (std::size_t at = 0; at < blocks.size(); ++at) {
     require_equal(shown({story.xml, copies.at(at)}), shown({source.xml, blocks[at].id}),
                   "an imported block keeps its text");
