@@ -29,10 +29,8 @@ std::optional<std::string_view> type_id(const schema::Child& child) {
 }
 
 bool has_visible_text(const Document& doc, NodeId id) {
-  return std::ranges::any_of(doc.children(id), [&](NodeId child) {
-    const xml::Text* text = doc.node(child).text();
-    return text != nullptr && !unicode::trimmed(text->value).empty();
-  });
+  return std::ranges::any_of(doc.children(id),
+                             [&](NodeId child) { return doc.node(child).is_visible_text(); });
 }
 
 }  // namespace

@@ -1,30 +1,15 @@
 #include "analysis/rule_forms.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <ranges>
 
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
+#include "platform/scanning.hpp"
 
 namespace tavix::analysis {
 namespace {
-
-/// Removes `prefix` from `text`, if it stands there.
-bool skip(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
-  text.remove_prefix(prefix.size());
-  return true;
-}
-
-/// Removes all up to the end of the first `separator` from `text`, and returns what stood before it.
-std::optional<std::string_view> take_until(std::string_view& text, std::string_view separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return std::nullopt;
-  const std::string_view before = text.substr(0, at);
-  text.remove_prefix(at + separator.size());
-  return before;
-}
 
 Selection selection(std::string_view path, std::string_view attribute) {
   Selection result{.attribute = schema::expand(attribute)};
@@ -44,7 +29,8 @@ bool is_simple(std::string_view expression) {
 /// count(distinct-values(PATH/@A)) = count(PATH/@A)
 RuleForm read_unique(std::string_view rest) {
   const auto expression = take_until(rest, ")) = count(");
-  if (!expression || !skip(rest, *expression) || rest != ")" || !is_simple(*expression)) return UnknownForm{};
+  if (!expression || !take_prefix(rest, *expression) || rest != ")" || !is_simple(*expression))
+    return UnknownForm{};
   const std::size_t at = expression->rfind("/@");
   if (at == std::string_view::npos) return UnknownForm{};
   return Unique{selection(expression->substr(0, at), expression->substr(at + 2))};
@@ -69,16 +55,17 @@ RuleForm read_reference(std::string_view rest) {
 
 RuleForm read_form(const schema::Rule& rule) {
   std::string_view test = rule.test;
-  if (skip(test, "count(distinct-values(")) return read_unique(test);
-  if (skip(test, "document(rels)//r:Relationship[@Id = current()/@")) return read_relationship_type(test);
-  if (skip(test, "Index-of(document('Part:")) return read_reference(test);
+  if (take_prefix(test, "count(distinct-values(")) return read_unique(test);
+  if (take_prefix(test, "document(rels)//r:Relationship[@Id = current()/@"))
+    return read_relationship_type(test);
+  if (take_prefix(test, "Index-of(document('Part:")) return read_reference(test);
   return UnknownForm{};
 }
 
 }  // namespace
 
 const RuleForm& form_of(const schema::Rule& rule) {
-  static const auto& forms = *new auto(to_vector(std::views::transform(schema::semantic_rules(), read_form)));
+  static const auto& forms = immortal(to_vector(std::views::transform(schema::semantic_rules(), read_form)));
   return forms[rule.index];
 }
 

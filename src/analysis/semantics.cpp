@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/containers.hpp"
 #include "platform/json_writer.hpp"

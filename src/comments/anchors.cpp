@@ -32,26 +32,15 @@ bool stands_among_runs(const Document& doc, NodeId id) {
   return false;
 }
 
-/// Inserts the root of `fragment`, so that it takes on the bindings of its new place.
-void insert(Document& doc, NodeId parent, std::size_t index, const Document& fragment) {
-  doc.import_at(fragment, fragment.root(), parent, index);
-}
-
-Document range_marker(std::string_view local, std::int64_t id) {
-  Document marker = Document::from_element(text::word_element(local));
-  definitions::set_word_attribute(marker, marker.root(), "id", id);
-  return marker;
-}
-
 Document reference_run(std::int64_t id) {
-  Document run = Document::from_element(text::word_element("r"));
+  Document run = text::word_document("r");
   definitions::set_word_attribute(run, definitions::append(run, run.root(), reference), "id", id);
   return run;
 }
 
 void insert_ending(Document& doc, NodeId parent, std::size_t index, std::int64_t id) {
-  insert(doc, parent, index, range_marker(range_end, id));
-  insert(doc, parent, index + 1, reference_run(id));
+  doc.import_at(text::new_marker(range_end, id), parent, index);
+  doc.import_at(reference_run(id), parent, index + 1);
 }
 
 /// Refuses unless the anchors fit, with the reference in a child of `parent`. Some are worse than none.
@@ -107,18 +96,18 @@ void anchor_around(Document& doc, const text::Selection& selection, std::int64_t
   const text::Isolated isolated = text::isolate(doc, selection);
   check_room(doc, isolated.paragraph);
   const std::size_t end = isolated.after_runs(doc);
-  insert(doc, isolated.paragraph, isolated.start, range_marker(range_start, id));
+  doc.import_at(text::new_marker(range_start, id), isolated.paragraph, isolated.start);
   insert_ending(doc, isolated.paragraph, end + 1, id);
 }
 
 void check_room_inside(const Document& doc, Anchors parent) {
-  if (doc.find(parent.start) == nullptr) xml::throw_stale();
+  doc.check_live(parent.start);
   check_room(doc, doc.parent(parent.end).value());
 }
 
 void anchor_inside(Document& doc, Anchors parent, std::int64_t id) {
   const xml::Position start = doc.position(parent.start);
-  insert(doc, start.parent.value(), start.index + 1, range_marker(range_start, id));
+  doc.import_at(text::new_marker(range_start, id), start.parent.value(), start.index + 1);
   const xml::Position end = doc.position(parent.end);
   insert_ending(doc, end.parent.value(), end.index, id);
 }

@@ -31,8 +31,7 @@ Anchors find_anchors_for_reply(const Document& doc, std::int64_t id);
 
 void anchor_around(Document& doc, const text::Selection& selection, std::int64_t id);
 
-/// Throws what `anchor_inside` would: the anchors of the parent may be gone, or the tree at one of its
-/// limits.
+/// Throws what `anchor_inside` would: the parent's anchors may be gone, or the tree at a limit.
 void check_room_inside(const Document& doc, Anchors parent);
 void anchor_inside(Document& doc, Anchors parent, std::int64_t id);
 

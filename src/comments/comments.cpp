@@ -3,6 +3,7 @@
 #include "comments/anchors.hpp"
 #include "comments/roots.hpp"
 #include "definitions/parts.hpp"
+#include "platform/containers.hpp"
 
 namespace tavix::comments {
 
@@ -26,12 +27,9 @@ std::vector<Comment> Comments::items() const {
 }
 
 Comment Comments::get(std::int64_t ident) const {
-  std::optional<Comment> found;
-  for (const Comment& comment : items()) {
-    if (comment.id() != ident) continue;
-    if (found) throw Error::invalid("Ambiguous comment ID");
-    found = comment;
-  }
+  std::optional<Comment> found = find_only(
+      items(), [&](const Comment& comment) { return comment.id() == ident; },
+      [] { return Error::invalid("Ambiguous comment ID"); });
   if (!found) throw Error::missing("{}", ident);
   return *std::move(found);
 }

@@ -75,7 +75,7 @@ Document comment_body(std::int64_t id, const Request& request, std::string_view 
     const NodeId paragraph = append(body, body.root(), "p");
     if (is_first) append(body, append(body, paragraph, "r"), "annotationRef");
     const Document run = text::run_text(line);
-    body.import(run, run.root(), paragraph);
+    body.import(run, paragraph);
   }
   if (!key.empty()) set_paragraph_id(body, body.children(body.root()).back(), key);
   return body;

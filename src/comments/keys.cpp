@@ -1,6 +1,6 @@
 #include "comments/keys.hpp"
 
-#include <fmt/core.h>
+#include <ranges>
 
 #include "definitions/markup.hpp"
 #include "platform/ascii.hpp"
@@ -15,9 +15,7 @@ namespace {
 }  // namespace
 
 std::int64_t comment_id(const Document& doc, NodeId comment) {
-  const std::optional<std::int64_t> id = text::word_id(doc, comment);
-  if (!id) throw Error::invalid("Invalid comment ID");
-  return *id;
+  return text::required_id(doc, comment, "comment");
 }
 
 std::optional<NodeId> last_paragraph(const Document& doc, NodeId comment) {
@@ -59,7 +57,7 @@ std::string HexadecimalIds::draw() {
   if (!well_formed_) refuse_linkage_id();
   const std::int64_t id = ids_.draw();
   if (id > definitions::max_number) throw Error::invalid("No available paragraph/durable ID");
-  return fmt::format("{:08X}", id);
+  return definitions::hexadecimal_id(id);
 }
 
 void Index::add(std::string_view value, NodeId id) {

@@ -35,7 +35,7 @@ class HexadecimalIds {
  public:
   void take(std::string_view text);
 
-  /// The smallest free id, in the form in which it is written. Throws `Invalid` when a taken one is
+  /// The smallest free id, as it is written. Throws `Invalid` when a taken one is
   /// malformed.
   std::string draw();
 

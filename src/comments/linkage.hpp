@@ -18,8 +18,7 @@ std::string linkage_key(Roots& roots, const Comment& comment);
 /// Gives a comment its first key.
 void give_key(const Comment& comment, std::string_view key);
 
-/// Refuses to give a comment its first key when that would leave it without the durable id that goes with
-/// one.
+/// Refuses to give a comment its first key when that would leave the key without its durable id.
 void check_key_can_be_added(const Roots& roots, std::string_view subject);
 
 /// The comment's `w15:commentEx`, which it need not have.

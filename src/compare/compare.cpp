@@ -1,7 +1,6 @@
 #include "compare/compare.hpp"
 
 #include <ranges>
-#include <string>
 #include <vector>
 
 #include "compare/dependencies.hpp"

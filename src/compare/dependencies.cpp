@@ -4,18 +4,17 @@
 #include <array>
 #include <string_view>
 
+#include "package/part_names.hpp"
 #include "platform/ascii.hpp"
 
 namespace tavix::compare {
 namespace {
 
 /// The parts that say who saved a document and when, and how long it was then.
-constexpr auto property_content_types = std::to_array<std::string_view>(
-    {"application/vnd.openxmlformats-package.core-properties+xml",
-     "application/vnd.openxmlformats-officedocument.extended-properties+xml"});
-constexpr auto property_relationship_types = std::to_array<std::string_view>(
-    {"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties"});
+constexpr std::array property_content_types = {package::core_properties_content_type,
+                                               package::extended_properties_content_type};
+constexpr std::array property_relationship_types = {package::core_properties_type,
+                                                    package::extended_properties_type};
 
 constexpr auto save_history = std::to_array<std::string_view>({"rsids"});
 

@@ -83,7 +83,7 @@ class Keys::Writer {
                        if (!contains(skip, text::name(doc_, child))) write_element(child, {});
                      },
                      [&](const xml::Text& node) {
-                       if (!indented || !unicode::trimmed(node.value).empty()) {
+                       if (!indented || doc_.node(child).is_visible_text()) {
                          append(key_, Tag::text, node.value);
                        }
                      },
@@ -167,8 +167,7 @@ std::size_t Keys::scope_number(const xml::Bindings& scope) {
 }
 
 std::string_view attribute(const Document& doc, NodeId id, std::string_view local) noexcept {
-  const xml::Element* element = doc.find_element(id);
-  return element != nullptr ? element->attribute(ns::w, local).value_or("") : "";
+  return text::word_attribute(doc, id, local).value_or("");
 }
 
 }  // namespace tavix::compare

@@ -11,6 +11,7 @@
 #include "compare/links.hpp"
 #include "platform/containers.hpp"
 #include "xml/document.hpp"
+#include "xml/namespace_set.hpp"
 
 namespace tavix::compare {
 
@@ -27,8 +28,8 @@ enum class SaveIds : std::uint8_t { count, ignore };
 struct KeyOptions {
   Skip skip{};
   SaveIds save_ids = SaveIds::count;
-  const Links* links =
-      nullptr;  ///< When given, a hyperlink is known by its target, not by its relationship id.
+  /// When given, a hyperlink is known by its target, not by its relationship id.
+  const Links* links = nullptr;
 };
 
 /// Makes keys for any number of documents. Only keys of one maker can be compared: it numbers namespaces and
@@ -50,17 +51,10 @@ class Keys {
  private:
   class Writer;
 
-  struct ByNamespace {
-    std::size_t operator()(const xml::Binding& binding) const noexcept { return binding.uri_hash(); }
-    bool operator()(const xml::Binding& left, const xml::Binding& right) const noexcept {
-      return ns::same(left.uri(), right.uri());
-    }
-  };
-
   std::size_t namespace_number(const xml::Binding& binding);
   std::size_t scope_number(const xml::Bindings& scope);
 
-  std::unordered_map<xml::Binding, std::size_t, ByNamespace, ByNamespace> namespaces_;
+  std::unordered_map<xml::Binding, std::size_t, xml::NamespaceHash, xml::SameNamespace> namespaces_;
   StringMap<std::size_t> scopes_;
   /// By `Bindings::identity`. Holding each list keeps another from taking its identity.
   std::unordered_map<const void*, std::pair<xml::Bindings, std::size_t>> known_scopes_;

@@ -1,7 +1,6 @@
 #include "compare/links.hpp"
 
 #include <string_view>
-#include <vector>
 
 #include "text/fields.hpp"
 #include "text/word.hpp"

@@ -19,8 +19,7 @@ inline bool is_hyperlink(const Relationship& relationship) noexcept {
 Links hyperlinks(const PackageData& package);
 
 /// Turns every `w:hyperlink` in a paragraph into a HYPERLINK field. Unlike the element, a field can be
-/// tracked, and it carries its target with it. Refuses a link that has no target, or a frame or location for
-/// it.
+/// tracked, and it carries its target with it. Refuses a link with no target, or with a frame or location.
 void expand_links(Document& doc, NodeId paragraph, const Links& links);
 
 }  // namespace tavix::compare

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <optional>
 #include <ranges>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -53,15 +52,14 @@ std::vector<Group> groups(const Document& doc, const Region& region) {
 /// A new document whose root is a copy of the first Word child of that name, or else an empty element.
 Document properties_document(const Document& doc, NodeId parent, std::string_view local, Skip skip = {}) {
   const std::optional<NodeId> properties = text::child(doc, parent, local);
-  if (!properties) return Document::from_element(text::word_element(local));
+  if (!properties) return text::word_document(local);
   std::vector<NodeId> children = to_vector(doc.children(*properties));
   std::erase_if(children, [&](NodeId id) { return contains(skip, text::name(doc, id)); });
   return text::shell(doc, properties, children);
 }
 
 std::optional<NodeId> paragraph_property(const Document& doc, NodeId paragraph, std::string_view local) {
-  const std::optional<NodeId> properties = text::child(doc, paragraph, "pPr");
-  return properties ? text::child(doc, *properties, local) : std::nullopt;
+  return text::child(doc, text::child(doc, paragraph, "pPr"), local);
 }
 
 /// The runs that stand directly in a paragraph and show text.
@@ -73,8 +71,7 @@ std::vector<text::Span> visible_runs(const Document& doc, const text::Projection
   return runs;
 }
 
-/// What a paragraph that starts at `base` holds of fields that span paragraphs. No change can be tracked in
-/// it.
+/// What a paragraph that starts at `base` holds of fields that span paragraphs. It takes no tracked change.
 std::vector<text::LooseCode> partial_fields(const text::Projection& projection, std::size_t base) {
   std::vector<text::LooseCode> found = projection.loose;
   for (const text::Field& field : projection.open) {
@@ -186,9 +183,8 @@ class Pair {
   /// For a paragraph with an inserted mark, whose properties go when the mark is rejected.
   void set_untracked(NodeId paragraph, const Document& properties) {
     const NodeId old = *text::unique_child(doc_, paragraph, "pPr");
-    const NodeId fresh = doc_.import_at(properties, properties.root(), paragraph, doc_.position(old).index);
-    doc_.move_nodes(revisions::retained_properties(doc_, old), fresh, doc_.children(fresh).size());
-    doc_.remove(old);
+    const NodeId fresh = doc_.import_at(properties, paragraph, doc_.position(old).index);
+    revisions::supersede(doc_, old, fresh);
   }
 
   /// The fields of the group. Refuses unless they cover the same text as the revised ones.

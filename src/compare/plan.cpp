@@ -1,6 +1,5 @@
 #include "compare/plan.hpp"
 
-#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <span>

@@ -25,10 +25,7 @@ struct Markers {
 };
 
 std::optional<NodeId> enclosing_change(const Document& doc, NodeId id) {
-  for (const NodeId ancestor : doc.ancestors(id)) {
-    if (is_one_of(text::name(doc, ancestor), {"ins", "del"})) return ancestor;
-  }
-  return std::nullopt;
+  return text::enclosing(doc, id, {"ins", "del"});
 }
 
 Markers find_markers(const Document& doc, std::initializer_list<std::string_view> names) {
@@ -109,7 +106,7 @@ void insert_again(Document& doc, NodeId reference, revisions::Metadata& metadata
   content.push_back(reference);
   const Document insertion = metadata.element("ins", text::shell(doc, run, content));
   const auto [paragraph, index] = doc.position(*enclosing_change(doc, reference));
-  doc.import_at(insertion, insertion.root(), *paragraph, index + 1);
+  doc.import_at(insertion, *paragraph, index + 1);
 }
 
 }  // namespace

@@ -10,9 +10,8 @@ namespace tavix::compare {
 /// Gives each inserted bookmark a fresh id, and removes the original bookmarks whose names they bear.
 void settle_bookmarks(Document& doc, revisions::Metadata& metadata);
 
-/// Sees to it that accepting all changes leaves each note reference and comment anchor of both documents
-/// once: drops the inserted copy of one that was kept, and inserts again one that was deleted with its
-/// neighbours.
+/// Has accepting all changes leave each note reference and comment anchor of both documents once: drops the
+/// inserted copy of one that was kept, and inserts again one that was deleted with its neighbours.
 void settle_references(const Context& context, revisions::Metadata& metadata);
 
 /// Refuses unless every change can be accepted and rejected, which one that holds a form field cannot.

@@ -59,7 +59,7 @@ Document abstract_numbering(std::span<const Level> levels) {
   if (levels.empty() || std::ssize(levels) > max_levels) {
     throw Error::invalid("Numbering needs 1–9 Level values");
   }
-  Document doc = Document::from_element(text::word_element("abstractNum"));
+  Document doc = text::word_document("abstractNum");
   append_value(doc, doc.root(), "multiLevelType", levels.size() == 1 ? "singleLevel" : "multilevel");
   for (std::int64_t index = 0; const Level& level : levels) {
     check_level(level, index);

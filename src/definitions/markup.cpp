@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "schema/order.hpp"
 #include "text/word.hpp"
@@ -9,13 +10,15 @@
 
 namespace tavix::definitions {
 
+std::string hexadecimal_id(std::int64_t id) { return fmt::format("{:08X}", id); }
+
 void check_range(std::string_view label, std::int64_t value, std::int64_t most) {
   if (value < 0 || value > most) throw Error::invalid("{} must be an integer between 0 and {}", label, most);
 }
 
 std::int64_t number(const Document& doc, NodeId id, std::string_view name) {
-  if (doc.find(id) == nullptr) xml::throw_stale();
-  const std::optional<std::string_view> text = word_attribute(doc, id, name);
+  doc.check_live(id);
+  const std::optional<std::string_view> text = text::word_attribute(doc, id, name);
   if (!text) throw Error::invalid("Missing {}", name);
   const std::optional<std::int64_t> value = parse_integer<std::int64_t>(xml::trimmed(*text));
   if (!value) throw Error::invalid("Invalid {}", name);
@@ -24,20 +27,17 @@ std::int64_t number(const Document& doc, NodeId id, std::string_view name) {
 
 std::optional<NodeId> find_id(const Document& doc, NodeId parent, std::string_view element,
                               std::string_view attribute, std::int64_t value) {
-  std::optional<NodeId> found;
-  for (const NodeId child : doc.children(parent)) {
-    if (!doc.is(child, ns::w, element) || number(doc, child, attribute) != value) continue;
-    if (found) throw Error::invalid("Multiple {} IDs", element);
-    found = child;
-  }
-  return found;
+  return find_only(
+      doc.children(parent),
+      [&](NodeId id) { return doc.is(id, ns::w, element) && number(doc, id, attribute) == value; },
+      [&] { return Error::invalid("Multiple {} IDs", element); });
 }
 
 std::int64_t next_id(const Document& doc, NodeId parent, std::string_view element, std::string_view attribute,
                      std::int64_t start) {
   IdAllocator ids(start);
   for (const NodeId child : doc.children(parent)) {
-    if (doc.is(child, ns::w, element) && word_attribute(doc, child, attribute)) {
+    if (doc.is(child, ns::w, element) && text::word_attribute(doc, child, attribute)) {
       ids.take(number(doc, child, attribute));
     }
   }
@@ -47,7 +47,7 @@ std::int64_t next_id(const Document& doc, NodeId parent, std::string_view elemen
 }
 
 void set_word_attribute(Document& doc, NodeId id, std::string_view name, std::string_view value) {
-  if (word_attribute(doc, id, name) != value) doc.set_attribute_ns(id, ns::w, name, value, "w");
+  if (text::word_attribute(doc, id, name) != value) doc.set_attribute_ns(id, ns::w, name, value, "w");
 }
 
 void set_word_attribute(Document& doc, NodeId id, std::string_view name, std::int64_t value) {
@@ -76,7 +76,7 @@ NodeId insert(Document& doc, NodeId parent, std::string_view name) {
 NodeId insert_copy(Document& doc, NodeId parent, const Document& source) {
   const xml::Name& name = source.element(source.root()).name;
   const std::size_t index = schema::insertion_position(doc, parent, name.namespace_(), name.local());
-  return doc.import_at(source, source.root(), parent, index);
+  return doc.import_at(source, parent, index);
 }
 
 NodeId ensure(Document& doc, NodeId parent, std::string_view name) {

@@ -3,26 +3,23 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "xml/document.hpp"
 
 /// Reads and writes the `w:` attributes and child elements of definitions. Names are local names in the
-/// WordprocessingML main namespace. See also `text::children_named` and `text::unique_child`.
+/// WordprocessingML main namespace. See also text/word.hpp.
 namespace tavix::definitions {
 
 /// The largest identifier or measure that Word reads.
 inline constexpr std::int64_t max_number = std::numeric_limits<std::int32_t>::max();
 
+/// A paragraph, list or durable id as Word writes it: eight upper-case digits.
+std::string hexadecimal_id(std::int64_t id);
+
 /// Throws `Invalid`, naming `label`, unless `value` lies between 0 and `most`.
 void check_range(std::string_view label, std::int64_t value, std::int64_t most = max_number);
-
-/// None also for a node that is dead or no element. The view ends with the next edit.
-inline std::optional<std::string_view> word_attribute(const Document& doc, NodeId id,
-                                                      std::string_view name) noexcept {
-  const xml::Element* element = doc.find_element(id);
-  return element != nullptr ? element->attribute(ns::w, name) : std::nullopt;
-}
 
 /// An attribute as a decimal integer, white space around it ignored. Throws `Invalid` when it is missing or
 /// anything else.

@@ -60,7 +60,7 @@ std::int64_t next_instance_id(const Document& doc, std::string_view attribute) {
 NodeId duplicate(Document& doc, NodeId num) {
   const std::int64_t id = next_instance_id(doc, "numId");
   std::optional<std::int64_t> durable_id;
-  if (word_attribute(doc, num, "durableId")) durable_id = next_instance_id(doc, "durableId");
+  if (text::word_attribute(doc, num, "durableId")) durable_id = next_instance_id(doc, "durableId");
 
   const NodeId copy = doc.copy(num, doc.root(), schema::insertion_position(doc, doc.root(), ns::w, "num"));
   set_word_attribute(doc, copy, "numId", id);

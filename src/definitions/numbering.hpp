@@ -7,8 +7,7 @@
 #include "package/package.hpp"
 #include "xml/xml.hpp"
 
-/// The lists of a package. Only `numbering_add` creates the numbering part. Everything here takes its own
-/// locks.
+/// The lists of a package. Only `numbering_add` creates the numbering part. All here takes its own locks.
 namespace tavix::definitions {
 
 /// A handle to one `w:num`. It reads the markup afresh on every call, and throws `Stale` once that is gone.

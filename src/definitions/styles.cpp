@@ -5,6 +5,7 @@
 
 #include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
+#include "platform/containers.hpp"
 #include "text/word.hpp"
 #include "xml/parser.hpp"
 
@@ -37,23 +38,18 @@ std::string_view kind_of(const Document& doc, NodeId style) {
 
 std::optional<std::string_view> name_of(const Document& doc, NodeId style) {
   const std::optional<NodeId> name = text::unique_child(doc, style, "name");
-  return name ? word_attribute(doc, *name, "val") : std::nullopt;
+  return name ? text::word_attribute(doc, *name, "val") : std::nullopt;
 }
 
 bool is_style_with_id(const Document& doc, NodeId id, std::string_view style_id) {
-  return doc.is(id, ns::w, "style") && word_attribute(doc, id, "styleId") == style_id;
+  return doc.is(id, ns::w, "style") && text::word_attribute(doc, id, "styleId") == style_id;
 }
 
 /// The one child of the root that `matches`. `criterion` names what several of them would have in common.
 template <class Predicate>
 std::optional<NodeId> only_style(const Document& doc, std::string_view criterion, Predicate matches) {
-  std::optional<NodeId> found;
-  for (const NodeId id : doc.children(doc.root())) {
-    if (!matches(id)) continue;
-    if (found) throw Error::invalid("Multiple style {}", criterion);
-    found = id;
-  }
-  return found;
+  return find_only(doc.children(doc.root()), matches,
+                   [&] { return Error::invalid("Multiple style {}", criterion); });
 }
 
 std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_id) {
@@ -89,13 +85,13 @@ void append_properties(Document& style, std::string_view name, const std::vector
   const NodeId properties = append(style, style.root(), name);
   for (const Bytes& fragment : fragments) {
     const Document property = xml::parse(fragment.view());
-    style.import(property, property.root(), properties);
+    style.import(property, properties);
   }
 }
 
 Document custom_style(std::string_view style_id, std::string_view name, std::string_view kind,
                       std::optional<std::string_view> based_on) {
-  Document style = Document::from_element(text::word_element("style"));
+  Document style = text::word_document("style");
   const NodeId root = style.root();
   set_word_attribute(style, root, "type", kind);
   set_word_attribute(style, root, "styleId", style_id);

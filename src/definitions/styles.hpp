@@ -49,8 +49,7 @@ bool has_style(PackageData& data, std::string_view style_id);
 /// The style with that id. Throws `Missing` when there is none, and `Invalid` when there are several.
 Style style_get(const Package& package, std::string_view style_id);
 
-/// The style with that display name, and of that kind if one is given. Throws `Invalid` when there are
-/// several.
+/// The style with that display name, and of that kind if given. Throws `Invalid` when there are several.
 std::optional<Style> style_find(const Package& package, std::string_view display_name,
                                 std::optional<std::string_view> kind);
 

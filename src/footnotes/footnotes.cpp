@@ -51,16 +51,12 @@ Footnote write_note(const Package& package, definitions::Additions& additions) {
 void insert_reference(Document& doc, const text::Selection& selection, std::int64_t number) {
   const text::Isolated isolated = text::isolate(doc, selection);
   const Document run = reference_run(number);
-  doc.import_at(run, run.root(), isolated.paragraph, isolated.after_runs(doc));
+  doc.import_at(run, isolated.paragraph, isolated.after_runs(doc));
 }
 
 }  // namespace
 
-std::int64_t Footnote::id() const {
-  const std::optional<std::int64_t> number = text::word_id(*xml.read(), node_id);
-  if (!number) throw Error::invalid("Invalid footnote ID");
-  return *number;
-}
+std::int64_t Footnote::id() const { return text::required_id(*xml.read(), node_id, "footnote"); }
 
 std::string Footnote::text() const {
   return std::string(unicode::trimmed_start(text::Story::new_native(xml, node_id).text_native()));

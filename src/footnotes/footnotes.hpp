@@ -31,8 +31,7 @@ struct Footnote {
   NodeId node_id;
 };
 
-/// Each operation gives an existing footnotes part the separator notes that it lacks, even one that only
-/// reads.
+/// Even an operation that only reads gives an existing footnotes part the separator notes that it lacks.
 struct Footnotes {
   /// The regular notes, in the order of their part. Creates no part.
   std::vector<Footnote> items() const;

@@ -15,7 +15,7 @@ using definitions::append;
 
 /// A run in the reference style, whose last child is an empty element of that name.
 Document mark_run(std::string_view mark) {
-  Document run = Document::from_element(text::word_element("r"));
+  Document run = text::word_document("r");
   definitions::append_value(run, append(run, run.root(), "rPr"), "rStyle", reference_style);
   append(run, run.root(), mark);
   return run;
@@ -31,7 +31,7 @@ void give_default_style(Document& doc, NodeId paragraph) {
 void open_with_mark(Document& doc, NodeId paragraph) {
   std::size_t index = doc.position(definitions::ensure(doc, paragraph, "pPr")).index;
   for (const Document& run : {mark_run("footnoteRef"), text::run_text(" ")}) {
-    doc.import_at(run, run.root(), paragraph, ++index);
+    doc.import_at(run, paragraph, ++index);
   }
 }
 
@@ -44,21 +44,20 @@ Document separator_note(std::string_view kind, std::int64_t number) {
 }
 
 std::vector<Document> parse_blocks(std::span<const Bytes> blocks) {
-  std::vector<Document> parsed;
-  for (const Bytes& block : blocks) parsed.push_back(xml::parse(block.view()));
+  std::vector<Document> parsed = xml::parse_all(blocks);
   if (parsed.empty() || text::name(parsed.front(), parsed.front().root()) != "p") {
-    parsed.insert(parsed.begin(), Document::from_element(text::word_element("p")));
+    parsed.insert(parsed.begin(), text::word_document("p"));
   }
   return parsed;
 }
 
 Document regular_note(std::int64_t number, std::span<const Document> blocks) {
   // Schema order depends on types, and a `w:footnote` has its type only by the part that it stands in.
-  Document part = Document::from_element(text::word_element("footnotes"));
+  Document part = text::word_document("footnotes");
   const NodeId note = append(part, part.root(), "footnote");
   definitions::set_word_attribute(part, note, "id", number);
   for (const Document& block : blocks) {
-    const NodeId copy = part.import_at(block, block.root(), note, part.children(note).size());
+    const NodeId copy = part.import_at(block, note, part.children(note).size());
     if (text::name(part, copy) == "p") give_default_style(part, copy);
   }
   open_with_mark(part, part.children(note).front());

@@ -8,6 +8,7 @@
 
 #include "images/drawing.hpp"
 #include "images/drawing_ids.hpp"
+#include "package/part_names.hpp"
 
 namespace tavix::images {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <string>
-
 #include "xml/parser.hpp"
 
 namespace tavix::images {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "package/package.hpp"
+#include "package/package_data.hpp"
 
 /// The ids of new pictures come from the package's counter `next_drawing_id`, which is 0 until the first is
 /// taken. A drawing that was handed out need not stand in a story yet, so whoever else gives out drawing ids

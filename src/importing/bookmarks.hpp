@@ -18,8 +18,7 @@ class Bookmarks {
  public:
   explicit Bookmarks(Identifiers& identifiers) noexcept : identifiers_(identifiers) {}
 
-  /// Give a `w:bookmarkStart` or `w:bookmarkEnd` an id, and the start a name, that are free in the
-  /// destination.
+  /// These give a marker an id, and a start a name, that are free in the destination.
   void carry_start(const Staged& marker);
   void carry_end(const Staged& marker);
 

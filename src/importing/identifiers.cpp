@@ -11,7 +11,7 @@
 namespace tavix::importing {
 namespace {
 
-using definitions::word_attribute;
+using text::word_attribute;
 
 void take_from_styles(Identifiers& used, const Document& doc) {
   for (const NodeId style : text::children_named(doc, doc.root(), "style")) {
@@ -48,8 +48,7 @@ void take_from_numbering(Identifiers& used, const Document& doc) {
   }
 }
 
-/// Pictures that were handed out have the ids below the package's counter, whether or not a story shows them
-/// yet.
+/// Pictures that were handed out have the ids below the package's counter, even if no story shows them yet.
 std::int64_t first_drawing_id(const PackageData& destination) {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(destination.next_drawing_id));
 }
@@ -65,7 +64,7 @@ std::int64_t integer(std::optional<std::string_view> text, Radix radix) {
 
 std::string IdSpace::allocate() {
   last_ = ids_.draw();
-  return radix_ == Radix::hexadecimal ? fmt::format("{:08X}", *last_) : std::to_string(*last_);
+  return radix_ == Radix::hexadecimal ? definitions::hexadecimal_id(*last_) : std::to_string(*last_);
 }
 
 void NameSet::take(std::optional<std::string_view> name) {

@@ -10,6 +10,7 @@
 #include "package/package_data.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
+#include "text/word.hpp"
 #include "xml/node.hpp"
 
 namespace tavix::importing {
@@ -67,8 +68,6 @@ class NameSet {
 
 /// All that is in use in the destination, and all that the import has given out since.
 struct Identifiers {
-  static constexpr std::size_t max_bookmark_name = 40;
-
   /// Reads the styles, stories and numbering of `destination`, each under its read lock.
   explicit Identifiers(PackageData& destination);
 
@@ -82,7 +81,7 @@ struct Identifiers {
 
   NameSet style_ids;
   NameSet style_names;
-  NameSet bookmark_names{max_bookmark_name};
+  NameSet bookmark_names{text::max_bookmark_name};
 };
 
 }  // namespace tavix::importing

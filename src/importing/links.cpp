@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "package/part_names.hpp"
 #include "platform/ascii.hpp"
 
 namespace tavix::importing {

@@ -20,8 +20,7 @@ class Links {
   Links(const PackageData& source, PackageData& destination) noexcept
       : source_(source), destination_(destination) {}
 
-  /// Notes that `attribute` of `holder` names a relationship. Refuses any but one to an image, or an external
-  /// hyperlink.
+  /// Notes that `attribute` of `holder` names a relationship. Refuses any but an image or an external link.
   void follow(const Staged& holder, const xml::Attribute& attribute);
 
   /// Refuses a relationship that a package can be opened with but not be given, such as one with a space in

@@ -18,8 +18,7 @@ struct Block {
   NodeId id;
 };
 
-/// The name of the part whose tree this is, which lasts as long as the package. Throws `Stale` for a dead
-/// tree.
+/// The name of a tree's part, which lasts as long as the package. Throws `Stale` for a dead tree.
 std::string_view part_of(const PackageData& data, const Xml& tree);
 
 /// The `part_of` each block. Throws unless the blocks are paragraphs and tables of that package, in ordinary

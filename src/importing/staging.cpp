@@ -31,19 +31,14 @@ Namespaces inherited_ignorables(const Document& source, NodeId id) {
 }
 
 void declare_ignorable(Document& doc, NodeId id, const Namespaces& ignorable) {
-  std::string list;
-  StringSet listed;
-  const auto append = [&](std::string_view prefix) { list.append(list.empty() ? "" : " ").append(prefix); };
-
-  for (const std::string_view own : unicode::tokens(doc.attribute(id, ns::mc, "Ignorable").value_or(""))) {
-    listed.emplace(own);
-    append(own);
-  }
+  const auto own = unicode::tokens(doc.attribute(id, ns::mc, "Ignorable").value_or(""));
+  std::vector<std::string> prefixes(own.begin(), own.end());
+  const StringSet listed(prefixes.begin(), prefixes.end());
   for (const std::string_view uri : ignorable) {
-    const std::string prefix = doc.ensure_namespace(id, uri, "imported");
-    if (!listed.contains(prefix)) append(prefix);
+    std::string prefix = doc.ensure_namespace(id, uri, "imported");
+    if (!listed.contains(prefix)) prefixes.push_back(std::move(prefix));
   }
-  doc.set_attribute_ns(id, ns::mc, "Ignorable", list, "mc");
+  doc.set_attribute_ns(id, ns::mc, "Ignorable", joined(prefixes, " "), "mc");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "definitions/markup.hpp"
+#include "text/word.hpp"
 #include "xml/document.hpp"
 
 namespace tavix::importing {
@@ -33,7 +34,7 @@ struct Staged {
   const xml::Element& element() const { return doc->element(id); }
 
   std::optional<std::string_view> word_attribute(std::string_view name) const noexcept {
-    return definitions::word_attribute(*doc, id, name);
+    return text::word_attribute(*doc, id, name);
   }
 
   void set_word_attribute(std::string_view name, std::string_view value) const {
@@ -47,8 +48,7 @@ struct Staged {
 };
 
 /// Where copies are rewritten until they fit the destination, so that a refusal changes neither package.
-/// Those of one `Kind` stand side by side at the top level of one document, in the order in which they were
-/// made.
+/// Those of one `Kind` stand side by side at the top level of one document, in the order of their making.
 class Staging {
  public:
   /// Copies an element, which takes along the `mc:Ignorable` of its ancestors. Throws `Unsupported` when they

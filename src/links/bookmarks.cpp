@@ -6,6 +6,7 @@
 #include "links/fields.hpp"
 #include "links/names.hpp"
 #include "links/selection.hpp"
+#include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
@@ -16,11 +17,7 @@ namespace {
 bool is_start(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkStart"); }
 bool is_end(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkEnd"); }
 
-std::int64_t id_of(const Document& doc, NodeId marker) {
-  const std::optional<std::int64_t> id = text::word_id(doc, marker);
-  if (!id) throw Error::invalid("Invalid bookmark ID");
-  return *id;
-}
+std::int64_t id_of(const Document& doc, NodeId marker) { return text::required_id(doc, marker, "bookmark"); }
 
 /// The id for a new bookmark of that name. Refuses a name that is taken.
 std::int64_t free_id(const Document& doc, std::string_view name) {
@@ -33,16 +30,10 @@ std::int64_t free_id(const Document& doc, std::string_view name) {
   return ids.draw();
 }
 
-Document marker(std::string_view local, std::int64_t id) {
-  Document doc = Document::from_element(text::word_element(local));
-  doc.set_attribute(doc.root(), ns::w, "id", std::to_string(id), "w");
-  return doc;
-}
-
 /// The state revision of a tree in which `node` is live.
 std::uint64_t revision_with(const Xml& tree, NodeId node) {
   const xml::XmlRead doc = tree.read();
-  if (doc->find(node) == nullptr) xml::throw_stale();
+  doc->check_live(node);
   return doc.revision();
 }
 
@@ -101,29 +92,28 @@ std::vector<Bookmark> Bookmarks::items() const {
 
 std::optional<Bookmark> Bookmarks::find(std::string_view name) const {
   const xml::XmlRead doc = story.xml.read();
-  std::optional<Bookmark> found;
-  for (const NodeId id : doc->descendants(story.element)) {
-    if (!is_start(*doc, id) || doc->attribute(id, ns::w, "name") != name) continue;
-    if (found) throw Error::invalid("Ambiguous bookmark name");
-    found = {story, id};
-  }
-  return found;
+  const std::optional<NodeId> start = find_only(
+      doc->descendants(story.element),
+      [&](NodeId id) { return is_start(*doc, id) && doc->attribute(id, ns::w, "name") == name; },
+      [] { return Error::invalid("Ambiguous bookmark name"); });
+  if (!start) return std::nullopt;
+  return Bookmark{story, *start};
 }
 
 Bookmark Bookmarks::add(const text::Range& span, std::string_view name) const {
   const text::Selection selected = selection(story, span, text::Leniency::lenient);
   name_value(name);
   const std::int64_t id = free_id(*story.xml.read(), name);
-  Document start = marker("bookmarkStart", id);
+  Document start = text::new_marker("bookmarkStart", id);
   start.set_attribute(start.root(), ns::w, "name", name, "w");
-  const Document end = marker("bookmarkEnd", id);
+  const Document end = text::new_marker("bookmarkEnd", id);
 
   const NodeId node = span.edit([&](Document& doc) {
     text::check_isolable(doc, selected);
     const text::Isolated isolated = text::isolate(doc, selected);
     doc.capacity(2);  // Both markers or neither.
-    doc.import_at(end, end.root(), isolated.paragraph, isolated.end);
-    return doc.import_at(start, start.root(), isolated.paragraph, isolated.start);
+    doc.import_at(end, isolated.paragraph, isolated.end);
+    return doc.import_at(start, isolated.paragraph, isolated.start);
   });
   return {story, node};
 }

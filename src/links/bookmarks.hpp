@@ -44,8 +44,7 @@ struct Bookmarks {
   /// Throws `Invalid` when several have that name.
   std::optional<Bookmark> find(std::string_view name) const;
 
-  /// Marks a range of one paragraph. The name must be new to the whole tree, and the id is the smallest that
-  /// is.
+  /// Marks a range of one paragraph. The name must be new to the whole tree; the id is the smallest free.
   Bookmark add(const text::Range& span, std::string_view name) const;
 
   /// A REF field to `name`. That bookmark need exist only when there is no text to be `shown` but its own.

@@ -16,7 +16,7 @@ Document result_run(std::string_view text, std::optional<ByteView> properties) {
   if (properties) {
     const Document parsed = xml::parse(*properties);
     if (!parsed.is(parsed.root(), ns::w, "rPr")) throw Error::invalid("Field formatting requires w:rPr");
-    run.import_at(parsed, parsed.root(), run.root(), 0);
+    run.import_at(parsed, run.root(), 0);
   }
   return run;
 }
@@ -24,11 +24,11 @@ Document result_run(std::string_view text, std::optional<ByteView> properties) {
 }  // namespace
 
 Xml field(std::string_view instruction, std::string_view text, std::optional<ByteView> properties) {
-  Document doc = Document::from_element(text::word_element("fldSimple"));
+  Document doc = text::word_document("fldSimple");
   doc.set_attribute(doc.root(), ns::w, "instr", fmt::format(" {} ", unicode::trimmed(instruction)), "w");
   doc.set_attribute(doc.root(), ns::w, "dirty", "true", "w");
   const Document run = result_run(text, properties);
-  doc.import_at(run, run.root(), doc.root(), 0);
+  doc.import_at(run, doc.root(), 0);
   return Xml::from_document(std::move(doc));
 }
 

@@ -14,8 +14,7 @@ namespace tavix::links {
 Xml field(std::string_view instruction, std::string_view text,
           std::optional<ByteView> properties = std::nullopt);
 
-/// A REF field to the bookmark `name`, which must be an identifier. `switches` are field code, taken as
-/// given.
+/// A REF field to the bookmark `name`, which must be an identifier. `switches` are unchecked field code.
 Xml ref_field(std::string_view name, std::string_view text, std::string_view switches);
 
 }  // namespace tavix::links

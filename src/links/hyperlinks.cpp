@@ -1,6 +1,7 @@
 #include "links/hyperlinks.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
 #include <utility>
 
@@ -13,7 +14,7 @@
 namespace tavix::links {
 namespace {
 
-Document empty_link() { return Document::from_element(text::word_element("hyperlink")); }
+Document empty_link() { return text::word_document("hyperlink"); }
 
 /// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here, so whatever else
 /// can be refused must have been.
@@ -32,15 +33,14 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
   const text::Isolated isolated = text::isolate(doc, selected);
   if (isolated.nodes.empty()) throw Error::unsupported("A hyperlink requires a range that holds a run");
   const std::size_t count = isolated.after_runs(doc) - isolated.start;
-  const NodeId link = doc.import_at(wrapper, wrapper.root(), isolated.paragraph, isolated.start);
+  const NodeId link = doc.import_at(wrapper, isolated.paragraph, isolated.start);
   doc.move_nodes(doc.children(isolated.paragraph).subspan(isolated.start + 1, count), link, 0);
   return link;
 }
 
 /// Throws what `wrap` would, having tried it on a copy of the paragraph.
 void check_wrapping(const text::Range& span, text::Selection selected) {
-  const xml::XmlRead doc = span.story.xml.read();
-  span.check(*doc, doc.revision());
+  const xml::XmlRead doc = span.read();
   Document copy = doc->subtree(selected.paragraph);
   selected.paragraph = copy.root();
   wrap(copy, selected, empty_link());
@@ -77,13 +77,11 @@ Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) cons
 
 Xml Hyperlinks::build(std::string_view target, const std::vector<Bytes>& children,
                       std::optional<std::string_view> part) const {
-  std::vector<Document> parsed;
-  parsed.reserve(children.size());
-  for (const Bytes& child : children) parsed.push_back(xml::parse(child.view()));
+  const std::vector<Document> parsed = xml::parse_all(children);
   check_content(parsed);
 
   Document link = shell(*this, target, part);
-  for (const Document& child : parsed) link.import(child, child.root(), link.root());
+  for (const Document& child : parsed) link.import(child, link.root());
   return Xml::from_document(std::move(link));
 }
 

@@ -1,14 +1,11 @@
 #include "links/names.hpp"
 
-#include <cstddef>
-
 #include "module/error.hpp"
 #include "platform/unicode.hpp"
+#include "text/word.hpp"
 
 namespace tavix::links {
 namespace {
-
-constexpr std::size_t max_name_length = 40;
 
 bool starts_with_letter(std::string_view text) {
   return !text.empty() && unicode::is_alphabetic(unicode::take_first(text));
@@ -18,7 +15,8 @@ bool starts_with_letter(std::string_view text) {
 
 std::string bookmark_name(std::string_view text) {
   std::string name = starts_with_letter(text) ? "" : "B";
-  for (std::string_view rest = unicode::slice(text, 0, max_name_length - name.size()); !rest.empty();) {
+  for (std::string_view rest = unicode::slice(text, 0, text::max_bookmark_name - name.size());
+       !rest.empty();) {
     const char32_t code = unicode::take_first(rest);
     unicode::append(name, unicode::is_alphanumeric(code) ? code : U'_');
   }

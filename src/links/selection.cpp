@@ -6,8 +6,7 @@ namespace tavix::links {
 
 text::Selection selection(const text::Story& story, const text::Range& span, text::Leniency leniency) {
   story.check_writable();
-  const xml::XmlRead doc = span.story.xml.read();
-  span.check(*doc, doc.revision());
+  const xml::XmlRead doc = span.read();
   span.story.check_writable();
   if (!span.story.xml.same_state(story.xml)) throw Error::invalid("Range belongs to another XML tree");
 

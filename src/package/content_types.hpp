@@ -15,6 +15,10 @@ inline constexpr std::string_view main_content_type =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 inline constexpr std::string_view relationships_content_type =
     "application/vnd.openxmlformats-package.relationships+xml";
+inline constexpr std::string_view core_properties_content_type =
+    "application/vnd.openxmlformats-package.core-properties+xml";
+inline constexpr std::string_view extended_properties_content_type =
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 
 constexpr bool is_signature_content_type(std::string_view type) noexcept {
   return type.find("digital-signature") != std::string_view::npos;

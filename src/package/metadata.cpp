@@ -16,9 +16,7 @@ Document parse(const Bytes& source) {
 }
 
 void check_blank(const xml::Node& node) {
-  if (node.text() != nullptr && !unicode::trimmed(node.text()->value).empty()) {
-    throw Error::invalid("Unexpected text in OPC metadata");
-  }
+  if (node.is_visible_text()) throw Error::invalid("Unexpected text in OPC metadata");
 }
 
 void check_record(const Document& doc, NodeId id, const Metadata::Vocabulary& vocabulary) {

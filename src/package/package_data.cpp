@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "package/part_names.hpp"
 #include "platform/ascii.hpp"
 
 namespace tavix::package {
@@ -42,6 +43,11 @@ std::string PackageData::free_name(std::string_view stem, std::string_view suffi
     std::string name = fmt::format("{}{}{}", stem, number, suffix);
     if (!is_taken(name)) return name;
   }
+}
+
+std::string PackageData::plainest_name(std::string_view stem, std::string_view suffix) const {
+  const std::string plain = fmt::format("{}{}", stem, suffix);
+  return is_taken(plain) ? free_name(stem, suffix) : plain;
 }
 
 Xml PackageData::load_xml(std::string_view uri) {

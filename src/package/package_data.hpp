@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "package/content_types.hpp"
-#include "package/part_names.hpp"
 #include "package/part_store.hpp"
 #include "package/relationships.hpp"
 
@@ -45,6 +44,8 @@ class PackageData {
 
   /// `stem`, the smallest number from 1 that makes a name not taken, and `suffix`.
   std::string free_name(std::string_view stem, std::string_view suffix) const;
+  /// `stem` and `suffix` with no number if that name is not taken, else `free_name`.
+  std::string plainest_name(std::string_view stem, std::string_view suffix) const;
 
   /// All parts, metadata included, ordered by their lower-case names.
   std::vector<std::string> part_names() const { return parts_.part_names(); }

@@ -5,6 +5,7 @@
 
 #include "package/limits.hpp"
 #include "package/package_data.hpp"
+#include "package/part_names.hpp"
 #include "platform/ascii.hpp"
 #include "platform/unicode.hpp"
 

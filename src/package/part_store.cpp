@@ -5,6 +5,7 @@
 #include "package/limits.hpp"
 #include "package/part_names.hpp"
 #include "platform/ascii.hpp"
+#include "platform/containers.hpp"
 
 namespace tavix::package {
 namespace {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "package/metadata.hpp"
-#include "platform/containers.hpp"
 #include "platform/zip_reader.hpp"
 #include "platform/zip_writer.hpp"
 #include "xml/xml.hpp"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "package/package_data.hpp"
+#include "package/part_names.hpp"
 #include "platform/ascii.hpp"
 #include "xml/characters.hpp"
 

@@ -23,6 +23,10 @@ inline constexpr std::string_view hyperlink_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 inline constexpr std::string_view strict_hyperlink_type =
     "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink";
+inline constexpr std::string_view core_properties_type =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr std::string_view extended_properties_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
 
 constexpr bool is_office_document_type(std::string_view type) noexcept {
   return type == office_document_type || type == strict_office_document_type;
@@ -36,8 +40,7 @@ constexpr bool is_signature_type(std::string_view type) noexcept {
   return type.find("/digital-signature/") != std::string_view::npos;
 }
 
-/// Throws `Invalid` unless a new relationship may have them. Those that a package is opened with need not
-/// pass.
+/// Throws `Invalid` unless a new relationship may have them. Those of an opened package need not pass.
 void check_type_and_target(std::string_view type, std::string_view target);
 
 enum class TargetMode : std::uint8_t { internal, external };

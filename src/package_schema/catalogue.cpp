@@ -5,7 +5,8 @@
 
 #include "module/error.hpp"
 #include "platform/containers.hpp"
-#include "schema/record.hpp"
+#include "platform/immortal.hpp"
+#include "platform/scanning.hpp"
 #include "schema/rules.hpp"
 #include "schema/types.hpp"
 
@@ -56,19 +57,13 @@ struct PartIndex {
 };
 
 const PartIndex& part_index() {
-  static const auto& index = schema::immortal(PartIndex());
+  static const auto& index = immortal(PartIndex());
   return index;
 }
 
 /// The first part that a rule's test reads through `document('Part:...')`.
 std::optional<std::string_view> part_read_by(std::string_view test) {
-  constexpr std::string_view opening = "document('Part:";
-  const std::size_t start = test.find(opening);
-  if (start == std::string_view::npos) return std::nullopt;
-  test.remove_prefix(start + opening.size());
-  const std::size_t end = test.find("')");
-  if (end == std::string_view::npos) return std::nullopt;
-  return test.substr(0, end);
+  return take_until(test, "document('Part:") ? take_until(test, "')") : std::nullopt;
 }
 
 std::vector<std::string_view> collect_semantic_parts() {
@@ -104,7 +99,7 @@ schema::Name part_root(const PartType& type) {
 }
 
 std::span<const std::string_view> semantic_parts() {
-  static const auto& references = schema::immortal(collect_semantic_parts());
+  static const auto& references = immortal(collect_semantic_parts());
   return references;
 }
 

@@ -2,21 +2,19 @@
 
 #include <fmt/core.h>
 
+#include "package/part_names.hpp"
 #include "package_schema/catalogue.hpp"
+#include "platform/containers.hpp"
 #include "schema/typing.hpp"
 
 namespace tavix::package_schema {
 namespace {
 
-/// Null when the main part has none.
-const Relationship* only_relationship(const PackageData& data, const PartType& type) {
-  const Relationship* found = nullptr;
-  for (const Relationship& relationship : data.relationships(data.main())) {
-    if (relationship.type != type.relationship_type) continue;
-    if (found != nullptr) throw Error::invalid("Ambiguous {} relationship", type.name);
-    found = &relationship;
-  }
-  return found;
+std::optional<Relationship> only_relationship(const PackageData& data, const PartType& type) {
+  return find_only(
+      data.relationships(data.main()),
+      [&](const Relationship& each) { return each.type == type.relationship_type; },
+      [&] { return Error::invalid("Ambiguous {} relationship", type.name); });
 }
 
 bool has_root(const Document& doc, schema::Name root) {
@@ -26,8 +24,7 @@ bool has_root(const Document& doc, schema::Name root) {
 /// "/word/comments.xml", or else the first that is free of "/word/comments1.xml", "/word/comments2.xml" ...
 std::string free_uri(const PackageData& data, const PartType& type) {
   const std::string stem = fmt::format("{}/{}", package::folder_of(data.main()), type.target.value_or(""));
-  const std::string plain = stem + ".xml";
-  return data.is_taken(plain) ? data.free_name(stem, ".xml") : plain;
+  return data.plainest_name(stem, ".xml");
 }
 
 Bytes empty_document(schema::Name root) {
@@ -39,8 +36,8 @@ Bytes empty_document(schema::Name root) {
 
 std::optional<std::string> declared_uri(PackageData& data, std::string_view name) {
   const PartType& type = part_type(name);
-  const Relationship* relationship = only_relationship(data, type);
-  if (relationship == nullptr) return std::nullopt;
+  const std::optional<Relationship> relationship = only_relationship(data, type);
+  if (!relationship) return std::nullopt;
 
   const schema::Name root = part_root(type);
   if (relationship->is_external()) throw Error::invalid("{} must be an internal part", name);

@@ -2,6 +2,7 @@
 
 #include <ranges>
 
+#include "package/part_names.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::package_schema {

@@ -10,8 +10,7 @@
 namespace tavix::package_schema {
 
 /// Finds the parts that semantic rules refer to. A reference is "." for the part itself, ".." for the first
-/// part that leads to it, or a path of type names, from the part or, after a leading "/", from the package
-/// root.
+/// part that leads to it, or a path of type names from the part or, after a leading "/", from the root.
 class PartReferences {
  public:
   /// Requires the result of `related_parts`, which must outlive this.

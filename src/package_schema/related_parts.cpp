@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "package/part_names.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::package_schema {

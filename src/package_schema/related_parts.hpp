@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/package_data.hpp"
+#include "package/part_names.hpp"
 #include "package_schema/catalogue.hpp"
 
 namespace tavix::package_schema {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -37,6 +39,18 @@ constexpr bool contains(const Range& range, const Value& value) {
 
 constexpr bool is_one_of(std::string_view text, std::initializer_list<std::string_view> choices) {
   return contains(choices, text);
+}
+
+/// The one item that `matches`, or none. At a second one it throws what `several()` returns.
+template <std::ranges::input_range Range, class Predicate, class Several>
+auto find_only(Range&& range, Predicate matches, Several several) {
+  std::optional<std::ranges::range_value_t<Range>> found;
+  for (const auto& item : range) {
+    if (!matches(item)) continue;
+    if (found) throw several();
+    found = item;
+  }
+  return found;
 }
 
 /// A snapshot of a view, such as a child list that is about to change.

@@ -35,8 +35,6 @@ class IdAllocator {
     return was_free;
   }
 
-  bool is_taken(std::int64_t id) const { return is_small(id) ? small_[id] : others_.contains(id); }
-
   /// Takes the smallest free id at or above the starting value. Callers check it against their own bound.
   std::int64_t draw() {
     while (!take(cursor_)) ++cursor_;

@@ -42,8 +42,7 @@ struct Margins {
   std::size_t suffix;
 };
 
-/// The tokens between the margins that can be kept at all. Leaving out the others loses no common
-/// subsequence.
+/// The tokens between the margins that can be kept at all. No common subsequence holds any other.
 std::pair<std::vector<Symbol>, std::vector<Symbol>> shared_symbols(Tokens old, Tokens new_, Margins margins) {
   std::unordered_map<std::string_view, std::size_t> codes(margins.inside(old).size());
   std::vector<Symbol> left;

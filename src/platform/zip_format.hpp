@@ -7,7 +7,7 @@
 
 #include "module/error.hpp"
 
-/// The ZIP container as PKWARE's application note describes it: one disk, no encryption, entries stored or
+/// The ZIP container of PKWARE's application note: one disk, no encryption, entries stored or
 /// deflated.
 namespace tavix::zip {
 

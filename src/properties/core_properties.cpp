@@ -4,15 +4,16 @@
 #include <array>
 #include <optional>
 
+#include "package/part_names.hpp"
+#include "platform/containers.hpp"
 #include "properties/entries.hpp"
 #include "schema/names.hpp"
 
 namespace tavix::properties {
 namespace {
 
-constexpr std::string_view relationship_type =
-    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
-constexpr std::string_view content_type = "application/vnd.openxmlformats-package.core-properties+xml";
+using package::core_properties_content_type;
+using package::core_properties_type;
 
 /// The name of an element of the core-properties part.
 struct CoreName {
@@ -21,9 +22,7 @@ struct CoreName {
 
   /// A document whose root is an empty element of this name.
   Document detached() const {
-    const xml::Binding binding(prefix, uri());
-    return Document::from_element(
-        {xml::Name(binding, local), {}, xml::base_namespaces().with({&binding, 1})});
+    return Document::from_element(xml::Element::declaring({uri(), local, prefix}));
   }
 
   std::string_view prefix;
@@ -63,29 +62,27 @@ bool is_core_property(const xml::Name& name) {
 }
 
 std::optional<std::string> related_part(const PackageData& data) {
-  const Relationship* found = nullptr;
-  for (const Relationship& relationship : data.relationships(package::package_root)) {
-    if (relationship.type != relationship_type) continue;
-    if (found != nullptr) throw Error::invalid("Multiple core-properties relationships");
-    found = &relationship;
-  }
-  if (found == nullptr) return std::nullopt;
+  const std::optional<Relationship> found = find_only(
+      data.relationships(package::package_root),
+      [](const Relationship& each) { return each.type == core_properties_type; },
+      [] { return Error::invalid("Multiple core-properties relationships"); });
+  if (!found) return std::nullopt;
   if (found->is_external()) throw Error::invalid("Core properties must be an internal part");
   return data.relationship_target(package::package_root, found->target);
 }
 
 std::string create_part(PackageData& data) {
-  std::string uri = "/docProps/core.xml";
-  if (data.is_taken(uri)) uri = data.free_name("/docProps/core", ".xml");
-  data.add_part(uri, content_type, Bytes(root_name.detached().serialize()));
-  data.add_relationship(package::package_root, relationship_type, uri, TargetMode::internal);
+  std::string uri = data.plainest_name("/docProps/core", ".xml");
+  data.add_part(uri, core_properties_content_type, Bytes(root_name.detached().serialize()));
+  data.add_relationship(package::package_root, core_properties_type, uri, TargetMode::internal);
   return uri;
 }
 
 Xml checked_tree(PackageData& data, std::string_view uri) {
   Xml tree = data.load_xml(uri);
   const xml::XmlRead doc = tree.read();
-  if (data.content_type(uri) != content_type || !doc->is(doc->root(), root_name.uri(), root_name.local)) {
+  if (data.content_type(uri) != core_properties_content_type ||
+      !doc->is(doc->root(), root_name.uri(), root_name.local)) {
     throw Error::invalid("Unexpected core-properties part structure");
   }
   return tree;
@@ -130,7 +127,7 @@ void Properties::set(std::string_view name, std::string_view value) const {
     if (const std::optional<NodeId> id = find(doc, property.uri(), name)) {
       write_value(doc, *id, property, value);
     } else {
-      doc.import_at(entry, entry.root(), doc.root(), doc.children(doc.root()).size());
+      doc.import_at(entry, doc.root(), doc.children(doc.root()).size());
     }
   });
 }

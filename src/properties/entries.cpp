@@ -2,16 +2,14 @@
 
 #include <utility>
 
+#include "platform/containers.hpp"
+
 namespace tavix::properties {
 
 std::optional<NodeId> find(const Document& doc, std::string_view uri, std::string_view local) {
-  std::optional<NodeId> found;
-  for (const NodeId id : doc.children(doc.root())) {
-    if (!doc.is(id, uri, local)) continue;
-    if (found) throw Error::invalid("Multiple {} values", local);
-    found = id;
-  }
-  return found;
+  return find_only(
+      doc.children(doc.root()), [&](NodeId id) { return doc.is(id, uri, local); },
+      [&] { return Error::invalid("Multiple {} values", local); });
 }
 
 NodeId existing(const Document& doc, std::string_view uri, std::string_view local) {

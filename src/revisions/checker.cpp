@@ -20,14 +20,9 @@ std::string_view parent_name(const Document& doc, NodeId id) {
   return parent ? text::name(doc, *parent) : std::string_view();
 }
 
-bool is_nonblank_text(const Document& doc, NodeId id) {
-  const xml::Text* characters = doc.node(id).text();
-  return characters != nullptr && !unicode::trimmed(characters->value).empty();
-}
-
 bool has_content(const Document& doc, NodeId id) {
   return std::ranges::any_of(doc.children(id), [&](NodeId child) {
-    return doc.find_element(child) != nullptr || is_nonblank_text(doc, child);
+    return doc.find_element(child) != nullptr || doc.node(child).is_visible_text();
   });
 }
 
@@ -55,7 +50,7 @@ void check_beside_runs(const Document& doc, NodeId child) {
   if (doc.find_element(child) != nullptr && !text::marker(text::name(doc, child))) {
     throw Error::unsupported("Revision contains nested revisions or unsupported non-run content");
   }
-  if (is_nonblank_text(doc, child)) throw Error::unsupported("Revision contains non-run text");
+  if (doc.node(child).is_visible_text()) throw Error::unsupported("Revision contains non-run text");
 }
 
 NodeId snapshot_of(const Document& doc, NodeId change, std::string_view local) {
@@ -69,7 +64,7 @@ NodeId snapshot_of(const Document& doc, NodeId change, std::string_view local) {
 }  // namespace
 
 Checked Checker::check(NodeId id, std::optional<NodeId> successor) {
-  if (is_property_change(doc_, id)) return property_change(id);
+  if (text::is_property_change(doc_, id)) return property_change(id);
   if (text::boundary_paragraph(doc_, id)) return check_boundary(id, successor);
   runs(id);
   return Wrapper{id};
@@ -128,7 +123,7 @@ NodeId Checker::property_owner(NodeId properties) const {
 
 PropertyChange Checker::property_change(NodeId change) {
   const std::string_view local = parent_name(doc_, change);
-  if (!is_one_of(local, {"rPr", "pPr"}) || !is_property_change(doc_, change) ||
+  if (!is_one_of(local, {"rPr", "pPr"}) || !text::is_property_change(doc_, change) ||
       !text::name(doc_, change).starts_with(local)) {
     throw Error::unsupported("Expected a run or paragraph property change");
   }

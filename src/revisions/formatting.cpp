@@ -1,7 +1,5 @@
 #include "revisions/formatting.hpp"
 
-#include <vector>
-
 #include "revisions/properties.hpp"
 #include "schema/order.hpp"
 #include "text/checks.hpp"
@@ -43,7 +41,7 @@ void check_new_properties(const Document& properties, std::string_view local) {
 
 /// What a rejection is to bring back.
 Document snapshot(const Document& doc, std::optional<NodeId> current, std::string_view local) {
-  if (!current) return Document::from_element(text::word_element(local));
+  if (!current) return text::word_document(local);
   Document copy = doc.subtree(*current);
   copy.remove_all(retained_properties(copy, copy.root()));
   return copy;
@@ -62,13 +60,12 @@ NodeId format(Document& doc, NodeId story, NodeId target, const Document& proper
 
   // Drafted apart, so that a refusal changes nothing, and in a copy of the target, which gives it its type.
   Document draft = text::shell(doc, target);
-  const NodeId drafted = draft.import(properties, properties.root(), draft.root());
+  const NodeId drafted = draft.import(properties, draft.root());
   if (current) {
     for (const NodeId retained : retained_properties(doc, *current)) draft.import(doc, retained, drafted);
   }
   const Document change = metadata.element(names.change, snapshot(doc, current, names.properties));
-  draft.import_at(change, change.root(), drafted,
-                  schema::insertion_position(draft, drafted, ns::w, names.change));
+  draft.import_at(change, drafted, schema::insertion_position(draft, drafted, ns::w, names.change));
 
   const NodeId placed = doc.import_at(draft, drafted, target, current ? doc.position(*current).index : 0);
   if (current) doc.remove(*current);

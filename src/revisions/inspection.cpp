@@ -4,7 +4,6 @@
 
 #include "platform/containers.hpp"
 #include "revisions/checker.hpp"
-#include "revisions/properties.hpp"
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
 
@@ -39,8 +38,8 @@ std::vector<NodeId> ids(const text::Story& story) {
 
 std::pair<std::string, bool> info(const Xml& xml, NodeId id) {
   const xml::XmlRead doc = xml.read();
-  if (doc->find(id) == nullptr) xml::throw_stale();
-  if (is_property_change(*doc, id)) return {"", false};
+  doc->check_live(id);
+  if (text::is_property_change(*doc, id)) return {"", false};
   if (text::boundary_paragraph(*doc, id)) return {"\n", true};
 
   std::string content;

@@ -34,7 +34,7 @@ xml::Element Metadata::stamp(std::string_view local) {
 
 Document Metadata::element(std::string_view local, const Document& child) {
   Document made = Document::from_element(stamp(local));
-  made.import(child, child.root(), made.root());
+  made.import(child, made.root());
   return made;
 }
 

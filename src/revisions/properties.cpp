@@ -7,14 +7,15 @@
 
 namespace tavix::revisions {
 
-bool is_property_change(const Document& doc, NodeId id) noexcept {
-  return is_one_of(text::name(doc, id), {"rPrChange", "pPrChange"});
-}
-
 std::vector<NodeId> retained_properties(const Document& doc, NodeId properties) {
   if (text::name(doc, properties) != "pPr") return {};
   const auto is_retained = [&](NodeId child) { return is_one_of(text::name(doc, child), {"rPr", "sectPr"}); };
   return to_vector(doc.children(properties) | std::views::filter(is_retained));
+}
+
+void supersede(Document& doc, NodeId old, NodeId fresh) {
+  doc.move_nodes(retained_properties(doc, old), fresh, doc.children(fresh).size());
+  doc.remove(old);
 }
 
 void throw_nested_history() {

@@ -7,12 +7,12 @@
 /// What recording and resolving a change of run or paragraph properties have in common.
 namespace tavix::revisions {
 
-/// Whether `id` is a `w:rPrChange` or a `w:pPrChange`.
-bool is_property_change(const Document& doc, NodeId id) noexcept;
-
 /// The children of a `w:pPr` that no `w:pPrChange` covers: the properties of the mark and of the section.
 /// None for any other element.
 std::vector<NodeId> retained_properties(const Document& doc, NodeId properties);
+
+/// Removes the properties `old`, whose `retained_properties` move to the end of `fresh`.
+void supersede(Document& doc, NodeId old, NodeId fresh);
 
 /// Throws the `Unsupported` error for properties that hold a revision besides the one at hand.
 [[noreturn]] void throw_nested_history();

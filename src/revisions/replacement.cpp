@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/containers.hpp"
-#include "revisions/properties.hpp"
 #include "revisions/text_form.hpp"
 #include "schema/order.hpp"
 #include "text/isolate.hpp"
@@ -25,6 +24,20 @@ NodeId insert_element(Document& doc, NodeId parent, std::size_t index, xml::Elem
 NodeId insert_in_schema_order(Document& doc, NodeId parent, xml::Element element) {
   const std::size_t index = schema::insertion_position(doc, parent, ns::w, element.name.local());
   return insert_element(doc, parent, index, std::move(element));
+}
+
+/// The `w:rPr` of a paragraph's mark, made if need be.
+NodeId mark_properties(Document& doc, NodeId paragraph) {
+  const std::optional<NodeId> existing = text::unique_child(doc, paragraph, "pPr");
+  const NodeId properties =
+      existing ? *existing : insert_element(doc, paragraph, 0, text::word_element("pPr"));
+  if (const std::optional<NodeId> found = text::unique_child(doc, properties, "rPr")) return *found;
+  return insert_in_schema_order(doc, properties, text::word_element("rPr"));
+}
+
+/// Puts `mark`, a `w:ins` or `w:del`, into the properties of a paragraph's mark, which are made if need be.
+NodeId add_mark(Document& doc, NodeId paragraph, xml::Element mark) {
+  return insert_in_schema_order(doc, mark_properties(doc, paragraph), std::move(mark));
 }
 
 /// Revision elements of one kind, made before the tree is touched so that their ids rise kind by kind.
@@ -90,7 +103,7 @@ std::vector<Stretch> stretches(const Document& doc, const text::Isolated& isolat
 void drop_copied_history(Document& doc, NodeId paragraph) {
   if (const std::optional<NodeId> properties = text::child(doc, paragraph, "pPr")) {
     std::vector<NodeId> changes = to_vector(doc.descendants(*properties));
-    std::erase_if(changes, [&](NodeId id) { return !is_property_change(doc, id); });
+    std::erase_if(changes, [&](NodeId id) { return !text::is_property_change(doc, id); });
     doc.remove_all(changes);
   }
 }
@@ -123,7 +136,7 @@ class Tracker {
     if (line.empty()) return;
     const NodeId wrapper = add_wrapper(insertions_, place);
     for (const Document& node : line) {
-      doc_.import_at(node, node.root(), wrapper, doc_.children(wrapper).size());
+      doc_.import_at(node, wrapper, doc_.children(wrapper).size());
     }
   }
 
@@ -148,15 +161,6 @@ class Tracker {
   std::vector<NodeId> written_;
 };
 
-/// The `w:rPr` of a paragraph's mark, made if need be.
-NodeId mark_properties(Document& doc, NodeId paragraph) {
-  const std::optional<NodeId> existing = text::unique_child(doc, paragraph, "pPr");
-  const NodeId properties =
-      existing ? *existing : insert_element(doc, paragraph, 0, text::word_element("pPr"));
-  if (const std::optional<NodeId> found = text::unique_child(doc, properties, "rPr")) return *found;
-  return insert_in_schema_order(doc, properties, text::word_element("rPr"));
-}
-
 /// Refuses a paragraph that `add_mark` would refuse.
 void check_markable(const Document& doc, NodeId paragraph, std::string_view mark) {
   const std::optional<NodeId> properties = text::child(doc, paragraph, "pPr");
@@ -166,10 +170,6 @@ void check_markable(const Document& doc, NodeId paragraph, std::string_view mark
 }
 
 }  // namespace
-
-NodeId add_mark(Document& doc, NodeId paragraph, xml::Element mark) {
-  return insert_in_schema_order(doc, mark_properties(doc, paragraph), std::move(mark));
-}
 
 std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::Parts& parts,
                                       std::span<const text::Line> lines, Metadata& metadata) {
@@ -204,10 +204,8 @@ std::vector<NodeId> replace(const text::Story& story, const text::Range& span, s
                             std::string_view author, std::optional<std::string_view> date) {
   span.check();
   span.story.check_writable();
-  if (!story.xml.same_state(span.story.xml)) throw Error::invalid("Target is outside this story");
-  return story.xml.transact([&](xml::Transaction& transaction) {
-    Document& doc = transaction.document();
-    span.check(doc, transaction.revision());
+  if (!story.xml.same_state(span.story.xml)) text::throw_not_inside();
+  return span.edit([&](Document& doc) {
     Metadata metadata(doc, author, date);
     const text::Replacement plan =
         text::prepare_replacement(doc, span.story.element, span.start, span.end, new_text);

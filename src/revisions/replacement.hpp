@@ -20,9 +20,6 @@ namespace tavix::revisions {
 std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::Parts& parts,
                                       std::span<const text::Line> lines, Metadata& metadata);
 
-/// Puts `mark`, a `w:ins` or `w:del`, into the properties of a paragraph's mark, which are made if need be.
-NodeId add_mark(Document& doc, NodeId paragraph, xml::Element mark);
-
 /// Plans and applies the replacement of `span` in a transaction of its own. The offsets belong to the story
 /// of `span`; `story` bounds where the range may start, and paragraphs can be made only if it is none itself.
 std::vector<NodeId> replace(const text::Story& story, const text::Range& span, std::string_view new_text,

@@ -4,9 +4,12 @@
 #include <functional>
 #include <iterator>
 #include <ranges>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "platform/containers.hpp"
+#include "revisions/checker.hpp"
 #include "revisions/inspection.hpp"
 #include "revisions/properties.hpp"
 #include "revisions/text_form.hpp"
@@ -67,9 +70,7 @@ void for_each_chain(const std::vector<Item>& items, Linked linked, Visit visit) 
 /// Puts a copy of the snapshot in the place of the current properties.
 void restore(Document& doc, const PropertyChange& change) {
   const xml::Position place = doc.position(change.properties);
-  const NodeId copy = doc.copy(change.snapshot, *place.parent, place.index);
-  doc.move_nodes(retained_properties(doc, change.properties), copy, doc.children(copy).size());
-  doc.remove(change.properties);
+  supersede(doc, change.properties, doc.copy(change.snapshot, *place.parent, place.index));
 }
 
 /// Moves the content of each wrapper out, to right before it. They are children of one paragraph, in order.
@@ -96,8 +97,8 @@ void join(Document& doc, std::span<const Boundary> chain) {
                      chain.back().successor);
 }
 
-}  // namespace
-
+/// Resolves revisions that were checked in the tree as it stands, given in document order. Takes linear time
+/// however many of them share a paragraph or join paragraphs into one.
 void checked_apply(Document& doc, std::span<const Checked> revisions, Verdict verdict) {
   const Plan plan = plan_resolution(doc, revisions, verdict);
   for (const PropertyChange& change : plan.restored) restore(doc, change);
@@ -110,6 +111,8 @@ void checked_apply(Document& doc, std::span<const Checked> revisions, Verdict ve
       [&](std::span<const Boundary> chain) { join(doc, chain); });
   doc.remove_all(plan.removed);
 }
+
+}  // namespace
 
 void apply(const Xml& xml, NodeId id, Verdict verdict) {
   xml.edit([&](Document& doc) {

@@ -11,7 +11,7 @@ NodeId attach_document(Document& doc, NodeId parent, const Document& source,
                        std::optional<std::size_t> index) {
   const xml::Name& name = source.element(source.root()).name;
   if (!index) index = insertion_position(doc, parent, name.namespace_(), name.local());
-  const NodeId attached = doc.import_at(source, source.root(), parent, *index);
+  const NodeId attached = doc.import_at(source, parent, *index);
   reorder(doc, attached, Reach::subtree, Unordered::skip);
   return attached;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
 #include "platform/integers.hpp"
 #include "schema/embedded.hpp"
 #include "schema/record.hpp"

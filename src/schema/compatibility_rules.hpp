@@ -10,8 +10,7 @@
 /// How Markup Compatibility markup must be written.
 namespace tavix::schema {
 
-/// Whether an attribute of that local name in the Markup Compatibility namespace is one that `mc_validate`
-/// checks.
+/// Whether `mc_validate` checks the Markup Compatibility attribute of that local name.
 bool is_compatibility_attribute(std::string_view local);
 
 /// The namespaces that the element's own `Ignorable` attribute names; never the empty one.

@@ -28,7 +28,7 @@ class ContentMatcher {
   ContentMatcher(Version version, Gaps& gaps) : version_(version), gaps_(gaps) {}
 
   /// Whether the particle of `type`, which must have one, can consume exactly `children`. Undecided whenever
-  /// the match met a gap; taking more than 100,000 steps is one. The work is near-linear in the steps and the
+  /// the match met a gap; taking more than 100,000 steps is one. The work is near-linear in steps and
   /// children.
   Verdict matches(const Type& type, std::span<const Child> children);
 

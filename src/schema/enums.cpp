@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "schema/lookup.hpp"
 #include "schema/record.hpp"

@@ -3,7 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
 #include <string>

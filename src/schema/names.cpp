@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "schema/record.hpp"
 
@@ -10,10 +11,7 @@ namespace tavix::schema {
 namespace {
 
 /// The address that the names of a tree use too, where there is one, so that comparing them reads no text.
-std::string_view interned(std::string_view uri) {
-  const auto* known = std::ranges::find(ns::interned, uri);
-  return known == ns::interned.end() ? uri : *known;
-}
+std::string_view interned(std::string_view uri) { return ns::find_interned(uri).value_or(uri); }
 
 std::map<std::string_view, std::string_view> read_namespaces() {
   const Section section(embedded::namespaces);

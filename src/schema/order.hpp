@@ -22,8 +22,7 @@ void check_placeable(const Document& doc, NodeId parent, std::string_view uri, s
 
 enum class Reach : std::uint8_t { children, subtree };
 
-/// What to do when the children of the element asked for have no order. Those of elements below it are always
-/// skipped.
+/// What to do when the children of the element asked for have no order. Any below it are always skipped.
 enum class Unordered : std::uint8_t { skip, refuse };
 
 /// Puts the children of `id`, or of every element in its subtree, into schema order. A refusal is `Invalid`

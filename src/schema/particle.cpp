@@ -1,7 +1,6 @@
 #include "schema/particle.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "schema/record.hpp"
 #include "schema/types.hpp"

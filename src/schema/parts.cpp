@@ -1,5 +1,6 @@
 #include "schema/parts.hpp"
 
+#include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "schema/lookup.hpp"
 #include "schema/record.hpp"

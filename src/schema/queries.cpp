@@ -1,5 +1,6 @@
 #include "schema/queries.hpp"
 
+#include "platform/containers.hpp"
 #include "schema/lexical.hpp"
 #include "schema/order.hpp"
 #include "schema/typed_attributes.hpp"
@@ -47,13 +48,10 @@ std::optional<NodeId> child_of_type(const Xml& xml, NodeId parent, TypeId type_i
   const xml::XmlRead doc = xml.read();
   if (doc->node(parent).element() == nullptr) return std::nullopt;
   const Typing typing = typing_of(*doc, parent);
-  std::optional<NodeId> found;
-  for (const NodeId child : doc->element_children(parent)) {
-    if (!selects(type_id, typing.of_child(doc->element(child)).type)) continue;
-    if (found) throw Error::invalid("Multiple {} children", type_id.value_or("Element"));
-    found = child;
-  }
-  return found;
+  return find_only(
+      doc->element_children(parent),
+      [&](NodeId id) { return selects(type_id, typing.of_child(doc->element(id)).type); },
+      [&] { return Error::invalid("Multiple {} children", type_id.value_or("Element")); });
 }
 
 std::size_t count_elements(const Xml& xml, TypeId type_id) {

@@ -28,8 +28,7 @@ std::size_t count_elements(const Xml& xml, TypeId type_id);
 /// Those below `root`, or else those of the whole tree, in document order.
 std::vector<NodeId> elements_of_type(const Xml& xml, TypeId type_id, std::optional<NodeId> root);
 
-/// The checked value of a property of an element that still has that type id. Truth values read "true" or
-/// "false".
+/// The checked value of a property of an element still of that type. Truth values read "true" or "false".
 std::optional<std::string> typed_attribute(const Xml& xml, NodeId id, std::string_view type_id,
                                            std::string_view property);
 

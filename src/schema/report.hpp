@@ -40,8 +40,8 @@ struct SkippedRegion {
 /// What only the report on a package says.
 struct PackageScope {
   std::vector<std::string> part_uris;  ///< The parts that were analysed.
-  std::vector<std::string>
-      incomplete_dependencies;  ///< JSON objects, one for each thing that was unreadable.
+  /// JSON objects, one for each thing that was unreadable.
+  std::vector<std::string> incomplete_dependencies;
 };
 
 /// What the checks of a tree, or of a whole package, found and what they had to leave open.
@@ -58,7 +58,7 @@ struct Report {
   /// Adds the report on one part, marking its issues and skipped regions with the part's name.
   void merge(Report part, std::string_view part_uri);
 
-  /// Compact JSON with the keys of every object in ascending order. Issues that name a part name the target
+  /// Compact JSON with all keys in ascending order. Issues that name a part name the target
   /// too.
   std::string json() const;
 };

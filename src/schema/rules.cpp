@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "schema/record.hpp"
 

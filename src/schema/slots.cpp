@@ -16,8 +16,7 @@ bool has_fixed_order(const Particle& particle) {
          std::ranges::all_of(particle.items, has_fixed_order);
 }
 
-/// Lays a content model out as a row of slots, noting the names whose order among each other gets lost on the
-/// way.
+/// Lays a content model out as a row of slots, noting the names whose order among each other gets lost.
 class Layout {
  public:
   explicit Layout(const Particle& particle) { add(particle); }

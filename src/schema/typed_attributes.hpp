@@ -7,7 +7,7 @@
 
 namespace tavix::schema {
 
-/// The declaration that a type has for a property. Throws `Invalid` if the model has no such type or
+/// A type's declaration of a property. Throws `Invalid` if the model has no such type or
 /// property.
 const Attribute& typed_descriptor(std::string_view type_id, std::string_view property);
 

@@ -9,7 +9,9 @@
 
 #include "module/error.hpp"
 #include "platform/containers.hpp"
+#include "platform/immortal.hpp"
 #include "platform/integers.hpp"
+#include "platform/scanning.hpp"
 #include "schema/embedded.hpp"
 #include "schema/lookup.hpp"
 #include "schema/record.hpp"
@@ -24,21 +26,17 @@ std::string_view take(std::string_view& text, std::size_t size) {
   return taken;
 }
 
-std::string_view take_until(std::string_view& text, char separator) {
-  return take(text, text.find(separator));
-}
-
 TypeEntry take_entry(std::string_view& directory, std::size_t index) {
-  const std::string_view id = take_until(directory, ' ');
+  const std::string_view id = take_until(directory, " ").value();
   const std::string_view qname = id.substr(id.rfind('/') + 1);
   return {
       .id = id,
       .qname = qname,
       .element = expand(qname),
       .index = static_cast<std::uint32_t>(index),
-      .version = rank(take_until(directory, ' ')).value(),
+      .version = rank(take_until(directory, " ").value()).value(),
       .is_abstract = qname.empty(),
-      .has_particle = take_until(directory, ' ') == "particle",
+      .has_particle = take_until(directory, " ").value() == "particle",
   };
 }
 
@@ -82,7 +80,7 @@ class Directory {
     std::string_view lines = embedded::types;
     while (!directory.empty()) {
       entries_.push_back(take_entry(directory, entries_.size()));
-      lines_.push_back(take(lines, parse_integer<std::size_t>(take_until(directory, '\n')).value()));
+      lines_.push_back(take(lines, parse_integer<std::size_t>(take_until(directory, "\n").value()).value()));
     }
   }
 

@@ -26,8 +26,8 @@ Typing typing_of(const Document& doc, NodeId id);
 
 inline const Type* document_type(const Document& doc, NodeId id) { return typing_of(doc, id).type; }
 
-/// Calls `visit(id, type)` for each element below `parent`, in document order. It may permute the children of
-/// `id`.
+/// Calls `visit(id, type)` for each element below `parent`, in document order. It may permute `id`'s
+/// children.
 template <class Visit>
 void for_each_typed_descendant(const Document& doc, NodeId parent, Typing typing, Visit&& visit) {
   for (const NodeId id : doc.element_children(parent)) {

@@ -12,19 +12,11 @@
 namespace tavix::tables {
 namespace {
 
-void append_root(Document& target, NodeId parent, const Document& source) {
-  target.import(source, source.root(), parent);
-}
-
 /// Appends to `parent` a copy of each child of `template_` with that name.
 void copy_properties(Document& target, NodeId parent, const Document& doc, std::optional<NodeId> template_,
                      std::string_view local) {
   if (!template_) return;
   for (const NodeId id : text::children_named(doc, *template_, local)) target.import(doc, id, parent);
-}
-
-std::optional<NodeId> first_child(const Document& doc, std::optional<NodeId> parent, std::string_view local) {
-  return parent ? text::child(doc, *parent, local) : std::nullopt;
 }
 
 /// Appends unformatted cells. Most hold one plain text and differ in nothing else, so they are copies of one
@@ -35,10 +27,10 @@ class CellWriter {
 
   void append(Document& doc, NodeId row, std::string_view text) {
     if (text.empty() || separators.find_in(text) < text.size()) {
-      append_root(doc, row, cell(doc, std::nullopt, text));
+      doc.import(cell(doc, std::nullopt, text), row);
     } else {
       model_.set_text(text_element_, text);
-      append_root(doc, row, model_);
+      doc.import(model_, row);
     }
   }
 
@@ -62,15 +54,15 @@ void check_shape(std::span<const RowValues> values, std::span<const std::int64_t
 }  // namespace
 
 Document cell(const Document& doc, std::optional<NodeId> template_, std::string_view text) {
-  const std::optional<NodeId> first_paragraph = first_child(doc, template_, "p");
-  const std::optional<NodeId> first_run = first_child(doc, first_paragraph, "r");
+  const std::optional<NodeId> first_paragraph = text::child(doc, template_, "p");
+  const std::optional<NodeId> first_run = text::child(doc, first_paragraph, "r");
 
-  Document result = Document::from_element(text::word_element("tc"));
+  Document result = text::word_document("tc");
   copy_properties(result, result.root(), doc, template_, "tcPr");
   for (const std::string_view line : text::split_lines(text)) {
     const NodeId paragraph = definitions::append(result, result.root(), "p");
     copy_properties(result, paragraph, doc, first_paragraph, "pPr");
-    append_root(result, paragraph, text::run_text(doc, first_run, line));
+    result.import(text::run_text(doc, first_run, line), paragraph);
   }
   return result;
 }
@@ -80,18 +72,16 @@ Document row(const Document& doc, NodeId template_, const RowValues& values) {
   expect(values.size() == cells.size(), "A new row has one value for each cell");
 
   Document result = text::shell(doc, template_, text::children_named(doc, template_, "trPr"));
-  for (const std::string_view identity : {"paraId", "textId"}) {
-    result.remove_attribute(result.root(), ns::w14, identity);
-  }
+  text::remove_paragraph_ids(result, result.root());
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    append_root(result, result.root(), cell(doc, cells[i], values[i]));
+    result.import(cell(doc, cells[i], values[i]), result.root());
   }
   return result;
 }
 
 Document table(std::span<const RowValues> values, std::span<const std::int64_t> widths) {
   check_shape(values, widths);
-  Document result = Document::from_element(text::word_element("tbl"));
+  Document result = text::word_document("tbl");
   CellWriter cells;
   // The extra row is room for the grid.
   result.reserve(std::min((values.size() + 1) * (widths.size() * cells.usual_size() + 1), xml::max_slots));

@@ -1,11 +1,9 @@
 #include "tables/table.hpp"
 
-#include <algorithm>
 #include <ranges>
 #include <span>
 #include <utility>
 
-#include "platform/containers.hpp"
 #include "schema/order.hpp"
 #include "tables/grid.hpp"
 #include "text/word.hpp"
@@ -38,7 +36,7 @@ class Slot {
 
   NodeId fill(Document& doc, const Document& content) const {
     const auto [parent, index] = doc.position(neighbour_);
-    return doc.import_at(content, content.root(), *parent, appending_ ? index + 1 : index);
+    return doc.import_at(content, *parent, appending_ ? index + 1 : index);
   }
 
  private:
@@ -78,7 +76,7 @@ Table Table::add(Xml xml, NodeId parent, const std::vector<RowValues>& values,
     }
     // An arena that would double more than once is given its size at one go.
     if (built.slot_count() > doc.slot_count()) doc.reserve(doc.slot_count() + built.slot_count());
-    return doc.import_at(built, built.root(), parent, index ? *index : default_position(doc, parent));
+    return doc.import_at(built, parent, index ? *index : default_position(doc, parent));
   });
   return {std::move(xml), id};
 }

@@ -29,7 +29,7 @@ struct Table {
   /// Inserts a row formatted like the one at `index`, or appends one like the last. Returns the new row.
   NodeId insert_row(std::size_t index, const std::optional<RowValues>& values) const;
 
-  /// Inserts an empty column formatted like the one at `index`, or appends one like the last. Returns its
+  /// Inserts an empty column like the one at `index`, or appends one like the last. Returns its
   /// cells.
   std::vector<NodeId> insert_column(std::size_t index) const;
 

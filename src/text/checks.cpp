@@ -22,7 +22,7 @@ std::string_view properties_name(std::string_view local) noexcept {
 bool is_unkept_revision(const Document& doc, NodeId id, Keep keep) {
   if (!is_revision(doc, id)) return false;
   if (boundary_paragraph(doc, id)) return keep == Keep::nothing;
-  return keep != Keep::mark_and_properties || !is_one_of(name(doc, id), {"pPrChange", "rPrChange"});
+  return keep != Keep::mark_and_properties || !is_property_change(doc, id);
 }
 
 void check_level(const Document& doc, NodeId id) {

@@ -20,7 +20,7 @@ void add_field_character(Document& doc, std::string_view type,
 
 /// A paragraph that holds the runs of a field with no result.
 Document field_code(std::string_view instruction, std::span<const BeginAttribute> begin_attributes) {
-  Document code = Document::from_element(word_element("p"));
+  Document code = word_document("p");
   add_field_character(code, "begin", begin_attributes);
   add_text_element(code, code.add(code.root(), word_element("r")), "instrText", instruction);
   add_field_character(code, "separate");

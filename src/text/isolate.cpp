@@ -44,7 +44,7 @@ void move_comment_references_out(Document& doc, NodeId run) {
   if (references.empty()) return;
   const Document empty_run = run_shell(doc, run);
   const auto [parent, index] = doc.position(run);
-  const NodeId home = doc.import_at(empty_run, empty_run.root(), *parent, index + 1);
+  const NodeId home = doc.import_at(empty_run, *parent, index + 1);
   doc.move_nodes(references, home, doc.children(home).size());
 }
 

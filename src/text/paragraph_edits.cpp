@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ranges>
 #include <vector>
 
 #include "text/checks.hpp"
@@ -20,9 +21,8 @@ void collect_content(const Document& doc, NodeId paragraph, std::size_t count, s
 }
 
 NodeId insert_twin(Document& doc, const Document& template_, NodeId parent, std::size_t index) {
-  const NodeId twin = doc.import_at(template_, template_.root(), parent, index);
-  doc.remove_attribute(twin, ns::w14, "paraId");
-  doc.remove_attribute(twin, ns::w14, "textId");
+  const NodeId twin = doc.import_at(template_, parent, index);
+  remove_paragraph_ids(doc, twin);
   doc.remove_all(marks(doc, twin));
   return twin;
 }
@@ -54,11 +54,6 @@ void move_content(Document& doc, std::span<const NodeId> paragraphs, NodeId surv
   doc.move_nodes(content, survivor, position);
 }
 
-void join(Document& doc, NodeId first, NodeId second) {
-  move_content(doc, {&first, 1}, second);
-  doc.remove(first);
-}
-
 std::pair<NodeId, NodeId> split(const Xml& xml, NodeId paragraph, std::size_t offset) {
   return xml.edit([&](Document& doc) {
     check_paragraph(doc, paragraph, Keep::nothing);
@@ -76,7 +71,8 @@ NodeId join_pair(const Xml& xml, NodeId first, NodeId second) {
     if (!adjacent(doc, first, second)) {
       throw Error::unsupported("Only adjacent paragraphs in the same container can be joined");
     }
-    join(doc, first, second);
+    move_content(doc, {&first, 1}, second);
+    doc.remove(first);
   });
   return second;
 }

@@ -6,7 +6,7 @@
 
 #include "xml/xml.hpp"
 
-/// Splitting and joining. Either way it is the later paragraph that keeps its id, its properties and its
+/// Splitting and joining. Either way the later paragraph keeps its id, its properties and its
 /// mark.
 namespace tavix::text {
 
@@ -18,11 +18,8 @@ Document paragraph_shell(const Document& doc, NodeId paragraph);
 /// ids and the revisions of the mark.
 NodeId split_at(Document& doc, NodeId paragraph, std::size_t position, const Document* template_ = nullptr);
 
-/// Moves the content of `first` to the start of the content of `second`, and removes `first`.
-void join(Document& doc, NodeId first, NodeId second);
-
-/// The moving that `join` does, for many paragraphs in order and in one pass. They are left with only their
-/// properties, for the caller to remove together.
+/// Moves the content of `paragraphs`, in order and in one pass, to the start of the content of `survivor`.
+/// They are left with only their properties, for the caller to remove together.
 void move_content(Document& doc, std::span<const NodeId> paragraphs, NodeId survivor);
 
 /// Splits a paragraph at an offset of its text, after checking that it can be. Returns both halves in order.

@@ -17,15 +17,9 @@ bool is_comment_or_pi(const xml::Node& node) noexcept {
   return node.element() == nullptr && node.text() == nullptr;
 }
 
-/// The text of a node that is not an element. White space between elements is only layout.
-std::string_view token_of_leaf(const xml::Node& node) noexcept {
-  const bool shows = node.text() != nullptr && !unicode::trimmed(node.text()->value).empty();
-  return shows ? object_character : "";
-}
-
-/// The text of a run child other than `w:t` and `w:delText`.
+/// The text of a run child other than `w:t` and `w:delText`. White space between elements is only layout.
 std::string_view fixed_token(const xml::Node& node, std::string_view local) noexcept {
-  if (node.element() == nullptr) return token_of_leaf(node);
+  if (node.element() == nullptr) return node.is_visible_text() ? object_character : "";
   if (local == "tab") return "\t";
   if (local == "br" || local == "cr") {
     const bool wraps = node.element()->attribute(ns::w, "type").value_or("textWrapping") == "textWrapping";
@@ -99,7 +93,7 @@ class Projector {
   void opaque(const xml::Node& node) {
     if (is_comment_or_pi(node)) {
       zero_width_mark();
-    } else if (node.element() != nullptr || !token_of_leaf(node).empty()) {
+    } else if (node.element() != nullptr || node.is_visible_text()) {
       object();
     }
   }

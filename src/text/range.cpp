@@ -32,8 +32,7 @@ Range landing(const Document& doc, const Range& range, const Parts& parts) {
 }
 
 std::pair<Replacement, Range> plan_replacement(const Range& range, std::string_view new_text) {
-  const xml::XmlRead doc = range.story.xml.read();
-  range.check(*doc, doc.revision());
+  const xml::XmlRead doc = range.read();
   range.story.check_writable();
   Replacement plan = prepare_replacement(*doc, range.story.element, range.start, range.end, new_text);
   Range result = landing(*doc, range, plan.parts);
@@ -42,19 +41,19 @@ std::pair<Replacement, Range> plan_replacement(const Range& range, std::string_v
 
 }  // namespace
 
-void Range::check() const {
-  const xml::XmlRead doc = story.xml.read();
+xml::XmlRead Range::read() const {
+  xml::XmlRead doc = story.xml.read();
   check(*doc, doc.revision());
+  return doc;
 }
 
 void Range::check(const Document& doc, std::uint64_t current_revision) const {
-  if (doc.find(story.element) == nullptr) xml::throw_stale();
+  doc.check_live(story.element);
   if (current_revision != revision) throw Error::stale("Text range is stale; find or select it again");
 }
 
 std::string Range::text() const {
-  const xml::XmlRead doc = story.xml.read();
-  check(*doc, doc.revision());
+  const xml::XmlRead doc = read();
   std::string result;
   std::size_t reached = start;
   scan_rows(*doc, story.element, story.view, Detail::text, [&](const Row& row) {
@@ -68,8 +67,7 @@ std::string Range::text() const {
 }
 
 NodeId Range::paragraph_id() const {
-  const xml::XmlRead doc = story.xml.read();
-  check(*doc, doc.revision());
+  const xml::XmlRead doc = read();
   const std::optional<Row> row = holding_row(*doc, *this);
   if (!row) throw Error::invalid("Range spans paragraphs");
   return *row->paragraph;
@@ -82,8 +80,7 @@ Selection Range::selection(const Document& doc, Leniency leniency) const {
 }
 
 Selection Range::checked_selection(Leniency leniency) const {
-  const xml::XmlRead doc = story.xml.read();
-  check(*doc, doc.revision());
+  const xml::XmlRead doc = read();
   const Selection selected = selection(*doc, leniency);
   check_isolable(*doc, selected);
   return selected;

@@ -67,7 +67,7 @@ void insert_lines(Document& doc, Cursor cursor, std::span<const Line> lines,
   std::vector<NodeId> made;
   for (const Line& line : lines) {
     for (const Document& piece : line) {
-      doc.import_at(piece, piece.root(), cursor.paragraph, cursor.position++);
+      doc.import_at(piece, cursor.paragraph, cursor.position++);
     }
     if (&line == &lines.back()) break;
     made.push_back(split_at(doc, cursor.paragraph, cursor.position, &paragraph_template));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "platform/containers.hpp"
 #include "platform/unicode.hpp"
@@ -76,6 +77,10 @@ std::string_view revision_name(const Document& doc, NodeId id) noexcept {
   return listed ? local : std::string_view();
 }
 
+bool is_property_change(const Document& doc, NodeId id) noexcept {
+  return is_one_of(name(doc, id), {"rPrChange", "pPrChange"});
+}
+
 bool holds_revision(const Document& doc, NodeId id) noexcept {
   return any_in_subtree(doc, id, [&](NodeId each) { return is_revision(doc, each); });
 }
@@ -85,8 +90,7 @@ bool history(const Document& doc, NodeId id) noexcept {
 }
 
 std::vector<NodeId> marks(const Document& doc, NodeId paragraph) {
-  const std::optional<NodeId> properties = child(doc, paragraph, "pPr");
-  const std::optional<NodeId> mark = properties ? child(doc, *properties, "rPr") : std::nullopt;
+  const std::optional<NodeId> mark = child(doc, child(doc, paragraph, "pPr"), "rPr");
   if (!mark) return {};
   return to_vector(doc.children(*mark) |
                    std::views::filter([&](NodeId id) { return is_ins_or_del(doc, id); }));

@@ -15,6 +15,9 @@ std::string_view revision_name(const Document& doc, NodeId id) noexcept;
 
 inline bool is_revision(const Document& doc, NodeId id) noexcept { return !revision_name(doc, id).empty(); }
 
+/// Whether `id` is a `w:rPrChange` or a `w:pPrChange`.
+bool is_property_change(const Document& doc, NodeId id) noexcept;
+
 /// Whether `id` or any element below it is a revision element.
 bool holds_revision(const Document& doc, NodeId id) noexcept;
 

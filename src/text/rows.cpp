@@ -1,7 +1,5 @@
 #include "text/rows.hpp"
 
-#include <utility>
-
 #include "platform/containers.hpp"
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
@@ -15,12 +13,10 @@ bool hides_mark(const Document& doc, NodeId paragraph, View view) {
 }
 
 /// Reads the rows of a story in order, into one `Row` whose memory it reuses.
-/// `visit(Row&)` may take the row's content, and returns whether to go on.
-template <class Visit>
 class RowReader {
  public:
-  RowReader(const Document& doc, NodeId story, View view, Detail detail, Visit visit)
-      : doc_(doc), story_(story), view_(view), detail_(detail), visit_(std::move(visit)) {}
+  RowReader(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit)
+      : doc_(doc), story_(story), view_(view), detail_(detail), visit_(visit) {}
 
   void read_all() {
     if (name(doc_, story_) == "p") {
@@ -68,25 +64,15 @@ class RowReader {
   NodeId story_;
   View view_;
   Detail detail_;
-  Visit visit_;
+  const RowVisitor& visit_;
   Row row_;
   std::size_t next_start_ = 0;
 };
 
 }  // namespace
 
-std::vector<Row> paragraphs(const Document& doc, NodeId story, View view) {
-  std::vector<Row> rows;
-  RowReader(doc, story, view, Detail::layout, [&](Row& row) {
-    rows.push_back(std::exchange(row, {}));
-    return true;
-  }).read_all();
-  return rows;
-}
-
-void scan_rows(const Document& doc, NodeId story, View view, Detail detail,
-               const std::function<bool(const Row&)>& visit) {
-  RowReader(doc, story, view, detail, std::cref(visit)).read_all();
+void scan_rows(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit) {
+  RowReader(doc, story, view, detail, visit).read_all();
 }
 
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph) {

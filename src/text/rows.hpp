@@ -22,12 +22,11 @@ struct Row {
   bool holds(std::size_t from, std::size_t to) const noexcept { return start <= from && to <= end(); }
 };
 
-/// Every row of a story container, or the one row of a paragraph.
-std::vector<Row> paragraphs(const Document& doc, NodeId story, View view = View::current);
+using RowVisitor = std::function<bool(const Row&)>;
 
-/// Shows `visit` the rows in order, for as long as it returns true. A row lasts only for that call.
-void scan_rows(const Document& doc, NodeId story, View view, Detail detail,
-               const std::function<bool(const Row&)>& visit);
+/// Shows `visit` the rows of a story container in order, or the one row of a paragraph, for as long as it
+/// returns true. A row lasts only for that call.
+void scan_rows(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit);
 
 /// Where the row of `paragraph` starts. None when it is not a row of this story.
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph);

@@ -2,6 +2,7 @@
 
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/scanning.hpp"
 #include "platform/unicode.hpp"
 #include "text/projection.hpp"
 #include "text/word.hpp"
@@ -47,10 +48,7 @@ Document run_text(std::string_view text) { return run_text(Document(), std::null
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
-  }
+  while (const auto line = take_until(text, "\n")) lines.push_back(*line);
   lines.push_back(text);
   return lines;
 }

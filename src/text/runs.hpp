@@ -16,8 +16,7 @@ Document run_shell(const Document& doc, std::optional<NodeId> template_);
 void add_text_element(Document& doc, NodeId run, std::string_view local, std::string_view text);
 
 /// A new document whose root is a run that shows `text`, with the attributes and properties of `template_`.
-/// A tab becomes `w:tab` and a vertical tab `w:br`. Refuses line ends, and characters that XML does not
-/// allow.
+/// A tab becomes `w:tab` and a vertical tab `w:br`. Refuses line ends, and characters that XML forbids.
 Document run_text(const Document& doc, std::optional<NodeId> template_, std::string_view text);
 
 /// `run_text` without a template.

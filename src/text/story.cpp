@@ -57,19 +57,12 @@ std::optional<std::size_t> find_from_end(const Document& doc, const Story& story
   return search(text, literal, std::max<std::int64_t>(length + start, 0));
 }
 
-std::optional<NodeId> enclosing_paragraph(const Document& doc, NodeId id) {
-  for (const NodeId ancestor : doc.ancestors(id)) {
-    if (name(doc, ancestor) == "p") return ancestor;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 Story Story::new_native(Xml xml, NodeId element, View view) {
   {
     const xml::XmlRead doc = xml.read();
-    if (doc->find(element) == nullptr) xml::throw_stale();
+    doc->check_live(element);
     const std::string_view local = name(*doc, element);
     if (local != "p" && !container(local)) {
       throw Error::invalid("Expected a Word story container or paragraph");
@@ -110,9 +103,9 @@ std::optional<Range> Story::find(std::string_view literal, std::int64_t start) c
 std::size_t Story::position_native(NodeId marker_id) const {
   const xml::XmlRead doc = xml.read();
   if (!marker(name(*doc, marker_id))) throw Error::invalid("Expected a zero-width Word marker in this story");
-  if (doc->find(element) == nullptr) xml::throw_stale();
+  doc->check_live(element);
 
-  if (const std::optional<NodeId> holder = enclosing_paragraph(*doc, marker_id)) {
+  if (const std::optional<NodeId> holder = enclosing(*doc, marker_id, {"p"})) {
     const std::optional<std::size_t> start = row_start(*doc, element, view, *holder);
     const Projection projection = paragraph(*doc, *holder, view, Detail::markers);
     if (start && projection.markers.contains(marker_id)) return *start + projection.markers.at(marker_id);

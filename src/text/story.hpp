@@ -44,8 +44,10 @@ struct Story {
 
 /// Two offsets in the text of a story. Any edit of the tree makes it stale.
 struct Range {
-  /// Throws `Stale` when the story is gone or the tree has changed.
-  void check() const;
+  /// The shared lock of the tree. Throws `Stale` when the story is gone or the tree has changed.
+  xml::XmlRead read() const;
+  /// Throws what `read` would.
+  void check() const { read(); }
 
   /// `check` under a lock that the caller holds, given the state revision that it reports.
   void check(const Document& doc, std::uint64_t current_revision) const;

@@ -1,6 +1,7 @@
 #include "text/word.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
@@ -19,8 +20,20 @@ std::optional<std::int64_t> word_id(const Document& doc, NodeId id) {
   return parse_integer<std::int64_t>(doc.attribute(id, ns::w, "id").value_or(""));
 }
 
-std::optional<NodeId> child(const Document& doc, NodeId parent, std::string_view local) noexcept {
-  if (const xml::Node* node = doc.find(parent)) {
+std::int64_t required_id(const Document& doc, NodeId id, std::string_view subject) {
+  const std::optional<std::int64_t> number = word_id(doc, id);
+  if (!number) throw Error::invalid("Invalid {} ID", subject);
+  return *number;
+}
+
+void remove_paragraph_ids(Document& doc, NodeId id) {
+  doc.remove_attribute(id, ns::w14, "paraId");
+  doc.remove_attribute(id, ns::w14, "textId");
+}
+
+std::optional<NodeId> child(const Document& doc, std::optional<NodeId> parent,
+                            std::string_view local) noexcept {
+  if (const xml::Node* node = parent ? doc.find(*parent) : nullptr) {
     for (const NodeId id : node->children()) {
       if (doc.is(id, ns::w, local)) return id;
     }
@@ -29,13 +42,9 @@ std::optional<NodeId> child(const Document& doc, NodeId parent, std::string_view
 }
 
 std::optional<NodeId> unique_child(const Document& doc, NodeId parent, std::string_view local) {
-  std::optional<NodeId> found;
-  for (const NodeId id : doc.children(parent)) {
-    if (!doc.is(id, ns::w, local)) continue;
-    if (found) throw Error::invalid("Multiple {} elements", local);
-    found = id;
-  }
-  return found;
+  return find_only(
+      doc.children(parent), [&](NodeId id) { return doc.is(id, ns::w, local); },
+      [&] { return Error::invalid("Multiple {} elements", local); });
 }
 
 std::vector<NodeId> children_named(const Document& doc, NodeId parent, std::string_view local) {
@@ -49,6 +58,14 @@ std::vector<NodeId> descendants_named(const Document& doc, NodeId start, std::st
     if (doc.is(id, ns::w, local)) found.push_back(id);
   }
   return found;
+}
+
+std::optional<NodeId> enclosing(const Document& doc, NodeId id,
+                                std::initializer_list<std::string_view> names) {
+  for (const NodeId ancestor : doc.ancestors(id)) {
+    if (is_one_of(name(doc, ancestor), names)) return ancestor;
+  }
+  return std::nullopt;
 }
 
 std::optional<NodeId> next_element(const Document& doc, NodeId id) {
@@ -73,6 +90,14 @@ xml::Element word_element(std::string_view local) {
   auto name = names.find(local);
   if (name == names.end()) name = names.emplace(local, xml::Name(w, local)).first;
   return {.name = name->second, .attributes = {}, .namespaces = scope};
+}
+
+Document word_document(std::string_view local) { return Document::from_element(word_element(local)); }
+
+Document new_marker(std::string_view local, std::int64_t id) {
+  Document made = word_document(local);
+  made.set_attribute(made.root(), ns::w, "id", std::to_string(id), "w");
+  return made;
 }
 
 Document shell(const Document& doc, std::optional<NodeId> template_, std::span<const NodeId> children) {
@@ -109,9 +134,9 @@ bool marker(std::string_view local) noexcept {
 }
 
 void inside(const Document& doc, NodeId story, NodeId id) {
-  if (id != story && !contains(doc.ancestors(id), story)) {
-    throw Error::invalid("Target is outside this story");
-  }
+  if (id != story && !contains(doc.ancestors(id), story)) throw_not_inside();
 }
+
+void throw_not_inside() { throw Error::invalid("Target is outside this story"); }
 
 }  // namespace tavix::text

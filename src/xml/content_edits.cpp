@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "xml/characters.hpp"
 #include "xml/document.hpp"

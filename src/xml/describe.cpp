@@ -1,6 +1,7 @@
 #include "xml/describe.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "platform/containers.hpp"
 #include "platform/json_writer.hpp"

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 #include "platform/containers.hpp"
 #include "xml/limits.hpp"
@@ -56,7 +57,7 @@ std::string Document::text(NodeId id) const {
 }
 
 Descendants Document::descendants(NodeId start) const {
-  if (find(start) == nullptr) throw_stale();
+  check_live(start);
   return {nodes_.data(), start};
 }
 

@@ -123,6 +123,9 @@ class Document {
 
   // Checks that let a longer edit refuse before it changes anything
 
+  void check_live(NodeId id) const {
+    if (find(id) == nullptr) throw_stale();
+  }
   /// Refuses unless `count` more nodes fit.
   void capacity(std::size_t count) const;
 
@@ -147,9 +150,15 @@ class Document {
   /// Appends a copy of a subtree of another document, with the bindings it has there. Depth is not checked,
   /// and a failure leaves what was copied so far.
   NodeId import(const Document& source, NodeId id, std::optional<NodeId> parent);
+  /// The same for the root of `source`.
+  NodeId import(const Document& source, NodeId parent) { return import(source, source.root(), parent); }
 
   /// Inserts a copy of a subtree of another document, which inherits the bindings it lacks.
   NodeId import_at(const Document& source, NodeId id, NodeId parent, std::size_t index);
+  /// The same for the root of `source`.
+  NodeId import_at(const Document& source, NodeId parent, std::size_t index) {
+    return import_at(source, source.root(), parent, index);
+  }
 
   /// `import_at` for many subtrees, side by side in the order given, in one pass over the child list.
   std::vector<NodeId> import_all_at(const Document& source, std::span<const NodeId> ids,

@@ -1,6 +1,5 @@
 #include "xml/fragment.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "xml/characters.hpp"

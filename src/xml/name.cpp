@@ -1,6 +1,5 @@
 #include "xml/name.hpp"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -13,7 +12,7 @@ namespace tavix::xml {
 
 Binding::Record::Record(std::string_view prefix_text, std::string_view uri_text)
     : prefix(prefix_text), uri_hash(std::hash<std::string_view>{}(uri_text)) {
-  if (const auto* constant = std::ranges::find(ns::interned, uri_text); constant != ns::interned.end()) {
+  if (const auto constant = ns::find_interned(uri_text)) {
     uri = *constant;
   } else {
     own_uri = uri_text;

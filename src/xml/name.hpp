@@ -13,8 +13,7 @@ namespace tavix::xml {
 class Bindings;
 
 /// A prefix with the namespace name it stands for. The empty prefix is the default namespace.
-/// Copies share their text, so a namespace name is stored once for each declaration, however often it is
-/// used.
+/// Copies share their text, so a namespace name is stored once for each declaration, however often used.
 class Binding {
  public:
   /// Checks nothing; see `check_binding`.

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 /// The namespace names that the code knows by heart, each under its customary prefix.
 namespace tavix::ns {
 
-inline constexpr std::string_view none =
-    "";  // NOLINT(readability-redundant-string-init): its data is not null.
+// NOLINTNEXTLINE(readability-redundant-string-init): its data is not null.
+inline constexpr std::string_view none = "";
 inline constexpr std::string_view xml = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view xmlns = "http://www.w3.org/2000/xmlns/";
 inline constexpr std::string_view xsd = "http://www.w3.org/2001/XMLSchema";
@@ -40,6 +42,12 @@ inline constexpr std::string_view strict_r = "http://purl.oclc.org/ooxml/officeD
 /// Names in these namespaces point at the constants above, so that recognising one compares two addresses.
 inline constexpr std::array interned = {w,   w14,    r,      xml,           mc,           wp, a, pic, o, v,
                                         w15, w16cid, w16cex, content_types, relationships};
+
+/// The one of `interned` that reads like `uri`, if there is one.
+constexpr std::optional<std::string_view> find_interned(std::string_view uri) noexcept {
+  const auto* found = std::ranges::find(interned, uri);
+  return found == interned.end() ? std::nullopt : std::optional(*found);
+}
 
 /// Equality of namespace names, which for interned ones is decided without reading them.
 constexpr bool same(std::string_view left, std::string_view right) noexcept {

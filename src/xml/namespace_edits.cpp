@@ -1,6 +1,7 @@
 // The edits of a `Document` that change which bindings are in scope.
 
 #include <algorithm>
+#include <variant>
 
 #include "xml/document.hpp"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "module/error.hpp"
+#include "platform/unicode.hpp"
 #include "xml/characters.hpp"
 
 namespace tavix::xml {
@@ -76,6 +77,10 @@ Pi::Pi(std::string_view target, std::string_view data) : markup_(target) {
 
 std::string_view Pi::data() const noexcept {
   return markup().substr(std::min(target().size() + 1, markup_.size()));
+}
+
+bool Node::is_visible_text() const noexcept {
+  return text() != nullptr && !unicode::trimmed_start(text()->value).empty();
 }
 
 }  // namespace tavix::xml

@@ -107,6 +107,9 @@ class Node {
   const Element* element() const noexcept { return std::get_if<Element>(&kind_); }
   const Text* text() const noexcept { return std::get_if<Text>(&kind_); }
 
+  /// Whether this is character data with more than White_Space in it.
+  bool is_visible_text() const noexcept;
+
   /// Whether this is an element of that expanded name.
   bool is(std::string_view uri, std::string_view local) const noexcept {
     return element() != nullptr && element()->name.is(uri, local);

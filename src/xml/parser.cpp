@@ -1,8 +1,10 @@
 #include "xml/parser.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -226,6 +228,10 @@ Document parse_bytes_limited(std::string_view bytes, std::size_t byte_limit, std
   const Decoded decoded = decode(bytes);
   if (decoded.text().size() > byte_limit) throw Error::invalid("XML exceeds the decoded byte limit");
   return Parser(decoded.text(), decoded.encoding, depth_limit).run();
+}
+
+std::vector<Document> parse_all(std::span<const Bytes> documents) {
+  return to_vector(std::views::transform(documents, [](const Bytes& bytes) { return parse(bytes.view()); }));
 }
 
 Document parse_encoded(std::string_view text, Encoding encoding, std::size_t depth_limit) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "platform/bytes.hpp"
 #include "platform/containers.hpp"

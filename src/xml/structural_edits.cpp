@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "platform/containers.hpp"
 #include "xml/document.hpp"
@@ -91,7 +92,7 @@ std::vector<NodeId> Document::import_all_at(const Document& source, std::span<co
 NodeId Document::copy(NodeId id, NodeId parent, std::size_t index) {
   check_import(*this, {&id, 1}, parent, index);
   const Document snapshot = subtree(id);
-  return import_at(snapshot, snapshot.root(), parent, index);
+  return import_at(snapshot, parent, index);
 }
 
 void Document::check_move(std::span<const NodeId> ids, NodeId parent, std::size_t index) const {
@@ -145,7 +146,7 @@ void Document::detach(std::span<const NodeId> ids) {
 
 void Document::check_removal(NodeId id) const {
   if (id == root_) throw Error::invalid("Cannot delete the document element");
-  if (find(id) == nullptr) throw_stale();
+  check_live(id);
 }
 
 void Document::remove(NodeId id) {

@@ -87,8 +87,7 @@ std::optional<std::string> Xml::attribute(NodeId id, std::string_view uri, std::
 NodeId Xml::copy_to(NodeId id, const Xml& destination, NodeId parent, std::size_t index) const {
   if (same_state(destination)) return edit([&](Document& doc) { return doc.copy(id, parent, index); });
   const Document detached = read()->subtree(id);
-  return destination.edit(
-      [&](Document& doc) { return doc.import_at(detached, detached.root(), parent, index); });
+  return destination.edit([&](Document& doc) { return doc.import_at(detached, parent, index); });
 }
 
 void Xml::move_to(NodeId id, const Xml& destination, NodeId parent, std::size_t index) const {

@@ -8,7 +8,6 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/bytes.hpp"
 #include "platform/poison.hpp"
@@ -57,7 +56,7 @@ class Transaction {
   /// The state revision that the tree will have if the transaction ends now.
   std::uint64_t revision() const noexcept { return state_.revision + (changed() ? count_ : 0); }
 
-  /// Makes the state revision rise by `count`, at least 1, for a bulk edit that stands for so many
+  /// Raises the state revision by `count`, at least 1, for a bulk edit that stands for so many
   /// transactions.
   void count_as(std::uint64_t count) noexcept { count_ = count; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "module/error.hpp"
+#include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "xml/parser.hpp"
 
@@ -61,7 +62,7 @@ bool Sources::declares_root(const xml::Name& name) const {
 
 const Sources& sources() {
   try {
-    static const auto& read = *new Sources;
+    static const auto& read = immortal(Sources());
     return read;
   } catch (const Error& error) {
     throw Error::invalid("Bundled XSD setup failed: {}", error.message());

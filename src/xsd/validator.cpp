@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <ranges>
 #include <unordered_map>
 #include <utility>
 
@@ -105,11 +106,8 @@ std::string file_uri(std::string_view path) {
 }
 
 [[noreturn]] void refuse_compilation(const std::vector<Diagnostic>& diagnostics) {
-  std::string messages;
-  for (const Diagnostic& diagnostic : diagnostics) {
-    messages.append(messages.empty() ? "" : "; ").append(diagnostic.message);
-  }
-  throw Error::invalid("Bundled XSD compilation failed: {}", messages);
+  const auto messages = std::views::transform(diagnostics, &Diagnostic::message);
+  throw Error::invalid("Bundled XSD compilation failed: {}", joined(messages, "; "));
 }
 
 /// libxml2 only warns of this, and the schema that it then makes would reject valid documents.

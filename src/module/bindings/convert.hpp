@@ -54,8 +54,7 @@ std::int64_t to_signed(Argument argument);
 std::uint64_t to_unsigned(Argument argument);
 [[noreturn]] void refuse_range(Argument argument);
 
-/// The items of any sequence but a `str`, or the pairs of a `dict`, as a tuple or list that nobody else can
-/// change.
+/// The items of any sequence but a `str`, or the pairs of a `dict`, as a copy that nobody else can change.
 Object sequence_items(Argument argument);
 Object dict_items(Argument argument);
 

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "module/bindings/call.hpp"
 #include "module/bindings/class.hpp"

@@ -3,26 +3,12 @@
 #include "images/add_image.hpp"
 #include "module/bindings/components.hpp"
 #include "module/bindings/declare.hpp"
+#include "module/bindings/locked.hpp"
 #include "package_schema/custom_xml.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::py {
 namespace {
-
-/// An operation on a `PackageData` as one on a `Package`. Its result must own its data, since the lock is
-/// gone when Python gets it.
-template <auto operation, class Parameters = detail::ParametersOf<operation>>
-struct Guarded;
-
-template <auto operation, class... Parameters>
-struct Guarded<operation, std::tuple<PackageData, Parameters...>> {
-  static auto call(const Package& package, Parameters... values) {
-    return package.lock([&](PackageData& data) { return std::invoke(operation, data, values...); });
-  }
-};
-
-template <auto operation>
-constexpr auto guarded = &Guarded<operation>::call;
 
 std::vector<Relationship> relationships(const PackageData& data, std::string_view source) {
   return to_vector(data.relationships(source));
@@ -57,27 +43,27 @@ Exports package_exports() {
       getter<"main_part", &Package::main_part>(),
       method<"same_state($self, other)", &Package::same_state>(),
       method<"resolve_part($self, uri)", &Package::resolve_part>(),
-      method<"part_names($self)", guarded<&PackageData::part_names>>(),
+      method<"part_names($self)", locked<&PackageData::part_names>>(),
       method<"part($self, uri)", &Package::part>(),
       method<"xml($self, uri)", &Package::xml>(),
       method<"owner($self, xml)", &Package::owner>(),
-      method<"read_part($self, uri)", guarded<&PackageData::data>>(),
-      method<"content_type($self, uri)", guarded<&PackageData::content_type>>(),
+      method<"read_part($self, uri)", locked<&PackageData::data>>(),
+      method<"content_type($self, uri)", locked<&PackageData::content_type>>(),
 
-      method<"set_content_type($self, uri, content_type)", guarded<&PackageData::set_content_type>>(),
+      method<"set_content_type($self, uri, content_type)", locked<&PackageData::set_content_type>>(),
       method<"add_part($self, uri, content_type, data)", &Package::add_part>(),
       method<"replace_part($self, uri, data)", &Package::replace_part>(),
-      method<"remove_part($self, uri)", guarded<&PackageData::remove_part>>(),
+      method<"remove_part($self, uri)", locked<&PackageData::remove_part>>(),
 
-      method<"relationships($self, source_uri)", guarded<relationships>>(),
+      method<"relationships($self, source_uri)", locked<relationships>>(),
       method<"relationship_part($self, source_uri, relationship_id)",
-             guarded<&PackageData::relationship_part>>(),
+             locked<&PackageData::relationship_part>>(),
       method<"relationship_target($self, source_uri, target)", &Package::relationship_target>(),
       method<"add_relationship($self, source_uri, relationship_type, target, "
              R"(target_mode="Internal", relationship_id=None))",
-             guarded<add_relationship>>(),
+             locked<add_relationship>>(),
       method<"remove_relationship($self, source_uri, relationship_id)", &Package::remove_relationship>(),
-      method<"relationship_id($self, source_uri, target_uri)", guarded<&PackageData::relationship_id>>(),
+      method<"relationship_id($self, source_uri, target_uri)", locked<&PackageData::relationship_id>>(),
 
       method<"set_custom_xml($self, item_id, data, schema_uri=None)", package_schema::set_custom_xml>(),
       method<"bytes($self)", &Package::to_bytes, Gil::released>(),

@@ -1,3 +1,5 @@
+#include <variant>
+
 #include "module/bindings/components.hpp"
 #include "module/bindings/declare.hpp"
 #include "properties/core_properties.hpp"

@@ -2,6 +2,7 @@
 
 #include "module/bindings/components.hpp"
 #include "module/bindings/declare.hpp"
+#include "module/bindings/locked.hpp"
 #include "platform/containers.hpp"
 #include "schema/attach.hpp"
 #include "xml/characters.hpp"
@@ -12,25 +13,6 @@ namespace tavix::py {
 namespace {
 
 using xml::Position;
-
-/// An operation on a `Document` as one on an `Xml`: under the shared lock if it reads, in a transaction if it
-/// edits. Its result must own its data, since the lock is gone when Python gets it.
-template <auto operation, class Parameters = detail::ParametersOf<operation>>
-struct Locked;
-
-template <auto operation, class... Parameters>
-struct Locked<operation, std::tuple<Document, Parameters...>> {
-  static auto call(const Xml& tree, Parameters... values) {
-    if constexpr (std::invocable<decltype(operation), const Document&, Parameters...>) {
-      return std::invoke(operation, *tree.read(), values...);
-    } else {
-      return tree.edit([&](Document& doc) { return std::invoke(operation, doc, values...); });
-    }
-  }
-};
-
-template <auto operation>
-constexpr auto locked = &Locked<operation>::call;
 
 Bytes subtree_bytes(const Document& doc, NodeId id) { return Bytes(doc.serialize_subtree(id)); }
 bool is_element(const Document& doc, NodeId id) { return doc.node(id).element() != nullptr; }
