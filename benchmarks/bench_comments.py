@@ -1,25 +1,24 @@
+from contracts import PARAGRAPHS, spans
 from harness import scaling
 from support import word
 from support.comments import ALL_LINKAGE, commented
-from support.redlines import main_story
+from support.packages import main_story
 
 from tavix._core import NativeComments
 
-CLAUSE = "The parties agree as follows."
-PARAGRAPHS = 2000
-
 
 def contract(**linkage):
-    package = commented(word.paragraph("The parties ", word.run("agree", "<w:b/>"), " as follows.") * PARAGRAPHS, **linkage)
+    package = commented(
+        word.paragraph("The parties ", word.run("agree", "<w:b/>"), " as follows.") * PARAGRAPHS, **linkage
+    )
     return NativeComments(package), main_story(package)
 
 
 def adding(count, **linkage):
     def work(document):
         comments, story = document
-        for paragraph in range(0, PARAGRAPHS, PARAGRAPHS // count):
-            start = paragraph * (len(CLAUSE) + 1)
-            comments.add(story.range(start + 4, start + 11), "Which ones?", "Ann")
+        for span in spans(story, count):
+            comments.add(span, "Which ones?", "Ann")
 
     return work, lambda: contract(**linkage)
 

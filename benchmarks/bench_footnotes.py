@@ -1,13 +1,10 @@
+from contracts import BODY, spans
 from harness import scaling
 from support import word
 from support.markup import markup
-from support.packages import package_of
-from support.redlines import main_story
+from support.packages import main_story, package_of
 
 from tavix._core import NativeFootnotes
-
-CLAUSE = "The parties agree as follows."
-PARAGRAPHS = 2000
 
 
 def adding(count):
@@ -15,11 +12,10 @@ def adding(count):
 
     def work(package):
         notes, story = NativeFootnotes(package), main_story(package)
-        for paragraph in range(0, PARAGRAPHS, PARAGRAPHS // count):
-            start = paragraph * (len(CLAUSE) + 1)
-            notes.add(story.range(start + 4, start + 11), blocks)
+        for span in spans(story, count):
+            notes.add(span, blocks)
 
-    return work, lambda: package_of(word.paragraph(CLAUSE) * PARAGRAPHS)
+    return work, lambda: package_of(BODY)
 
 
 def rows():

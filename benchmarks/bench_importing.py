@@ -23,7 +23,9 @@ def into_its_twin(archive, select=blocks_of):
 
 def bookmarks(count):
     def block(i):
-        return paragraph(start(i, f"A_name_that_has_to_be_cut_short_{i}"), "Text", end(i), attributes=f'w14:paraId="{i:08X}"')
+        return paragraph(
+            start(i, f"A_name_that_has_to_be_cut_short_{i}"), "Text", end(i), attributes=f'w14:paraId="{i:08X}"'
+        )
 
     return into_its_twin(docx("".join(map(block, range(1, count + 1)))))
 

@@ -1,11 +1,8 @@
+from contracts import BODY, spans
 from harness import scaling
-from support import word
-from support.packages import MAIN, package_of
+from support.packages import main_story, package_of
 
-from tavix._core import NativeBookmarks, NativeHyperlinks, NativeStory
-
-PARAGRAPHS = 2000
-CLAUSE = "The parties agree as follows."
+from tavix._core import NativeBookmarks, NativeHyperlinks
 
 
 def additions(add):
@@ -13,15 +10,13 @@ def additions(add):
 
     def job_of_size(count):
         def opened():
-            package = package_of(word.paragraph(CLAUSE) * PARAGRAPHS)
-            xml = package.xml(MAIN)
-            return package, NativeStory(xml, xml.root)
+            package = package_of(BODY)
+            return package, main_story(package)
 
         def work(document):
             package, story = document
-            for number in range(count):
-                start = number * (PARAGRAPHS // count) * (len(CLAUSE) + 1)
-                add(package, story.range(start + 4, start + 11), number)
+            for number, span in enumerate(spans(story, count)):
+                add(package, span, number)
 
         return work, opened
 

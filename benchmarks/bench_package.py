@@ -53,4 +53,8 @@ def rows():
     yield round_trip("The same with 50 MB of pictures", with_pictures(data, 50, 1_000_000), 0.1, rounds=3)
     yield scaling("Open 4,000 parts", opening, 4000)
     empty = Package.new().bytes()
-    yield scaling("Add 4,000 parts and relationships one by one, and save", lambda count: lambda: with_pictures(empty, count, 8), 4000)
+    yield scaling(
+        "Add 4,000 parts and relationships one by one, and save",
+        lambda count: lambda: with_pictures(empty, count, 8),
+        4000,
+    )

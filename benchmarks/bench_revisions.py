@@ -30,7 +30,11 @@ def inserting(count):
 
 def rows():
     yield scaling("Accept 20,000 revisions in a body", accept_all(lambda count: "[-old][+new]¶" * (count // 2)), 20_000)
-    yield scaling("Accept 20,000 revisions in one paragraph", accept_all(lambda count: "[-old][+new]" * (count // 2) + "¶"), 20_000)
+    yield scaling(
+        "Accept 20,000 revisions in one paragraph",
+        accept_all(lambda count: "[-old][+new]" * (count // 2) + "¶"),
+        20_000,
+    )
     yield scaling("Accept 20,000 revisions in a long table", accept_all(long_table), 20_000)
     yield scaling("Accept 20,000 chained deleted marks", accept_all(lambda count: "text-¶" * count + "¶"), 20_000)
     yield scaling("Track a replacement spanning 5,000 paragraphs", spanning, 5_000)

@@ -33,6 +33,9 @@ def inserting_a_column(rows):
 
 def rows():
     texts = values(200)
-    ours, theirs = (lambda body: build(body, texts), empty_body), (lambda peer: build_with_peer(peer, texts), docx.Document)
+    ours, theirs = (lambda body: build(body, texts), empty_body), (
+        lambda peer: build_with_peer(peer, texts),
+        docx.Document,
+    )
     yield versus("Build a table of 200 by 10", ours, "python-docx", theirs, 0.1)
     yield scaling("Insert a column into 4,000 rows", inserting_a_column, 4000)

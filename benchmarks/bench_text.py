@@ -25,9 +25,21 @@ def replacing_all(markup, text):
 def rows():
     xml = Xml(corpus.xml_parts(corpus.LARGEST)["word/document.xml"])
     story, peer = NativeStory(xml, xml.root), docx.Document(str(corpus.LARGEST))
-    yield versus("Text of the largest document", lambda: story.text, "python-docx", lambda: [each.text for each in peer.paragraphs], 0.1)
+    yield versus(
+        "Text of the largest document",
+        lambda: story.text,
+        "python-docx",
+        lambda: [each.text for each in peer.paragraphs],
+        0.1,
+    )
     yield scaling("Text of 5,000 paragraphs", reading, 5000, rounds=25)
     yield scaling("Replace 5,000 paragraphs", lambda count: replacing_all(clauses(count), "x"), 5000)
-    yield scaling("Replace 5,000 paragraphs of one cell", lambda count: replacing_all(word.table([clauses(count)]), "x"), 5000)
-    yield scaling("Replace 5,000 fields of one paragraph", lambda count: replacing_all(word.paragraph(word.simple_field("PAGE", "1") * count), "x"), 5000)
+    yield scaling(
+        "Replace 5,000 paragraphs of one cell", lambda count: replacing_all(word.table([clauses(count)]), "x"), 5000
+    )
+    yield scaling(
+        "Replace 5,000 fields of one paragraph",
+        lambda count: replacing_all(word.paragraph(word.simple_field("PAGE", "1") * count), "x"),
+        5000,
+    )
     yield scaling("Insert 5,000 paragraphs", lambda count: replacing_all(clauses(1), "A new clause.\n" * count), 5000)

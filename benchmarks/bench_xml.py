@@ -30,7 +30,9 @@ def paragraphs(count):
 
 
 def attributes(count):
-    return round_trip("<a xmlns:p='urn:p' xmlns:q='urn:q'" + "".join(f" {'pq'[i % 2]}:a{i}='1'" for i in range(count)) + "/>")
+    return round_trip(
+        "<a xmlns:p='urn:p' xmlns:q='urn:q'" + "".join(f" {'pq'[i % 2]}:a{i}='1'" for i in range(count)) + "/>"
+    )
 
 
 def declarations(count):
@@ -39,9 +41,18 @@ def declarations(count):
 
 def rows():
     data = corpus.xml_parts(corpus.LARGEST)["word/document.xml"]
-    yield versus("Parse the largest main part", lambda: Xml(data), "lxml", lambda: etree.fromstring(data), 0.5, rounds=25)
+    yield versus(
+        "Parse the largest main part", lambda: Xml(data), "lxml", lambda: etree.fromstring(data), 0.5, rounds=25
+    )
     peer = etree.fromstring(data)
-    yield versus("Serialise it", (Xml.bytes, lambda: edited(data)), "lxml", lambda: etree.tostring(peer, encoding="UTF-8"), 0.5, rounds=25)
+    yield versus(
+        "Serialise it",
+        (Xml.bytes, lambda: edited(data)),
+        "lxml",
+        lambda: etree.tostring(peer, encoding="UTF-8"),
+        0.5,
+        rounds=25,
+    )
     ours = peak_memory("from tavix._core import Xml", "tree = Xml(data)", data)
     theirs = peak_memory("from lxml import etree", "tree = etree.fromstring(data)", data)
     yield Row("Memory of its tree", "lxml", ours, theirs, 0.5, "MiB")

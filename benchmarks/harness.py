@@ -67,7 +67,9 @@ def scaling(name, job_of_size, size, rounds=7):
 
 def in_fresh_process(code, data=b""):
     """The number that `code` prints in an interpreter of its own, with `data` as its standard input."""
-    return float(subprocess.run([sys.executable, "-P", "-c", code], input=data, stdout=subprocess.PIPE, check=True).stdout)
+    return float(
+        subprocess.run([sys.executable, "-P", "-c", code], input=data, stdout=subprocess.PIPE, check=True).stdout
+    )
 
 
 def peak_memory(setup, work, data=b""):

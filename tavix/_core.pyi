@@ -246,7 +246,7 @@ class Package:
         target_mode: str = "Internal",
         relationship_id: str | None = None,
     ) -> str:
-        """Add an "Internal" or "External" relationship and return its id, by default the first free "rId1", "rId2"..."""
+        """Add an "Internal" or "External" relationship and return its id, by default the first free "rId<number>"."""
     def remove_relationship(self, source_uri: str, relationship_id: str) -> None:
         """Remove a relationship. Its target stays."""
     def relationship_id(self, source_uri: str, target_uri: str) -> str:
@@ -406,7 +406,9 @@ def revision_apply(xml: Xml, id: int, accept: bool) -> None:
 def revisions_apply(story: NativeStory, accept: bool) -> int:
     """Accept or reject every revision of a story and return their number. If one is refused, nothing changes."""
 
-def revisions_replace(story: NativeStory, span: NativeRange, text: str, author: str, date: str | None = None) -> list[int]:
+def revisions_replace(
+    story: NativeStory, span: NativeRange, text: str, author: str, date: str | None = None
+) -> list[int]:
     """`span.replace(text)` as tracked changes. `span` must start inside `story`.
 
     Returns the new revisions: the deletions, the deleted marks, then the insertions and inserted marks in document
@@ -590,7 +592,9 @@ class NativeComments:
         """Every comment, replies included, in the order of the comments part."""
     def get(self, ident: int) -> NativeComment:
         """The comment with that id, or a KeyError."""
-    def add(self, span: NativeRange, text: str, author: str, initials: str = "", date: str | None = None) -> NativeComment:
+    def add(
+        self, span: NativeRange, text: str, author: str, initials: str = "", date: str | None = None
+    ) -> NativeComment:
         """Comment on a range within one paragraph of the main part. The range is stale afterwards.
 
         "\\n" starts a paragraph. `date` is RFC 3339 text with an offset, written in UTC; None means now. The comments
@@ -782,7 +786,7 @@ class NativeHyperlink:
         """The external address, or the name of a part of this package, or else "#" and the anchor, if any."""
     @target.setter
     def target(self, value: str) -> None:
-        """Replace both address and anchor, and drop a relationship that is no longer used. A refusal changes nothing."""
+        """Replace both address and anchor, and drop a relationship left unused. A refusal changes nothing."""
     def remove(self) -> None:
         """Leave the content in the link's place, and drop a relationship that is no longer used.
 

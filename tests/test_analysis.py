@@ -4,8 +4,8 @@ import json
 
 import pytest
 from support import corpus, refused
-from support.analysis import TARGETS, Analysis, clark, document
-from support.markup import W, element_at, tree
+from support.analysis import TARGETS, Analysis, document
+from support.markup import W, clark, element_at, tree
 
 from tavix._core import Xml, analyze
 
@@ -14,7 +14,8 @@ ORDINARY = document(
     <w:p w:rsidR='00A1B2C3' w14:paraId='1A2B3C4D'>
       <w:pPr><w:pStyle w:val='Heading1'/><w:spacing w:before='240'/><w:jc w:val='center'/></w:pPr>
       <w:bookmarkStart w:id='0' w:name='top'/>
-      <w:r><w:rPr><w:b/><w:color w:val='FF0000'/><w14:ligatures w14:val='all'/></w:rPr><w:t xml:space='preserve'>Terms </w:t></w:r>
+      <w:r><w:rPr><w:b/><w:color w:val='FF0000'/><w14:ligatures w14:val='all'/></w:rPr>
+        <w:t xml:space='preserve'>Terms </w:t></w:r>
       <w:bookmarkEnd w:id='0'/>
       <w:ins w:id='1' w:author='Ann' w:date='2024-05-01T10:00:00Z'><w:r><w:t>agreed</w:t></w:r></w:ins>
     </w:p>
@@ -44,7 +45,9 @@ def test_the_report_on_one_defect_of_each_category():
         return fields | {"rule_provenance": provenance, "severity": "error"}
 
     paragraph_source = report["issues"][0]["rule_provenance"]
-    assert paragraph_source["path"].endswith("wordprocessingml_2006_main.json") and paragraph_source["pointer"].startswith("/Types/")
+    assert paragraph_source["path"].endswith("wordprocessingml_2006_main.json") and paragraph_source[
+        "pointer"
+    ].startswith("/Types/")
     compatibility_source = {"source": "SDK CompatibilityRuleAttributesValidator / AlternateContentValidator"}
     unique = "count(distinct-values(//w:bookmarkStart/@w:id)) = count(//w:bookmarkStart/@w:id)"
     rule = {"App": "All", "Context": "w:bookmarkStart", "Test": unique}
@@ -54,9 +57,18 @@ def test_the_report_on_one_defect_of_each_category():
         "target": "Office2010",
         "issues": [
             record("schema", "undeclared-attribute", 5, "declared attribute", ["", "odd"], paragraph_source),
-            record("markup-compatibility", "mc-Ignorable", 2, "declared namespace prefixes", 'é"\\\t', compatibility_source),
+            record(
+                "markup-compatibility", "mc-Ignorable", 2, "declared namespace prefixes", 'é"\\\t', compatibility_source
+            ),
             record("semantic", "sdk-schematron-606", 4, unique, "constraint not satisfied", rule),
-            record("xsd", "xsd-1866", 5, "bundled XSD constraint", message, {"engine": "libxml2", "source": "ECMA-376 / MS-DOCX XSD"}),
+            record(
+                "xsd",
+                "xsd-1866",
+                5,
+                "bundled XSD constraint",
+                message,
+                {"engine": "libxml2", "source": "ECMA-376 / MS-DOCX XSD"},
+            ),
         ],
         "coverage": {
             "complete": False,
@@ -84,7 +96,11 @@ def test_issues_quote_the_records_of_the_model():
     content, attribute = Analysis("<w:tabs><w:unknown/><w:tab w:val='left'/></w:tabs>").issues
     assert (content["rule_id"], content["actual"]) == ("child-particle", [None, "w:CT_TabStop/w:tab"])
     assert content["expected"]["Items"][0]["Name"] == "w:CT_TabStop/w:tab"
-    assert (attribute["rule_id"], attribute["expected"]["QName"], attribute["actual"]) == ("attribute-required", "w:pos", None)
+    assert (attribute["rule_id"], attribute["expected"]["QName"], attribute["actual"]) == (
+        "attribute-required",
+        "w:pos",
+        None,
+    )
 
 
 def test_any_white_space_may_stand_between_elements():
@@ -94,7 +110,10 @@ def test_any_white_space_may_stand_between_elements():
 def test_an_untyped_element_is_a_gap_and_its_content_is_still_checked():
     report = Analysis("<list odd=''>text<w:b w:val='maybe' xml:lang='en' mc:Novel=''/><list/></list>")
     assert report.findings("schema") == [("attribute-lexical", "b", "maybe")]
-    assert (report.gaps("untyped:", "mc:"), report.coverage["schema_nodes_checked"]) == (["mc:Novel", "untyped:{}list"], 1)
+    assert (report.gaps("untyped:", "mc:"), report.coverage["schema_nodes_checked"]) == (
+        ["mc:Novel", "untyped:{}list"],
+        1,
+    )
 
 
 def test_what_an_unresolved_base_might_declare_is_a_gap():
@@ -109,12 +128,19 @@ def test_what_an_unresolved_base_might_declare_is_a_gap():
 @pytest.mark.parametrize("content", ["<w:sdtContent/><w:sdtPr/>", "<w:sdtPr/><w:sectPr/>", "<w:unknown/>"])
 def test_the_children_of_a_content_control_are_still_judged(content):
     report = Analysis(f"<w:p><w:sdt>{content}</w:sdt></w:p>")
-    assert [(issue["rule_id"], issue["node"]) for issue in report.issues] == [("child-particle", element_at(report.xml, "w:sdt"))]
+    assert [(issue["rule_id"], issue["node"]) for issue in report.issues] == [
+        ("child-particle", element_at(report.xml, "w:sdt"))
+    ]
 
 
 @pytest.mark.parametrize(
     ("name", "value"),
-    [("target", None), ("dependencies", {"a": b"<a/>"}), ("relationships", {"rId1": None}), ("complete_dependencies", 1)],
+    [
+        ("target", None),
+        ("dependencies", {"a": b"<a/>"}),
+        ("relationships", {"rId1": None}),
+        ("complete_dependencies", 1),
+    ],
 )
 def test_an_argument_of_the_wrong_type_is_named(name, value):
     with pytest.raises(TypeError, match=name):

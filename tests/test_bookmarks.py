@@ -9,7 +9,7 @@ from hypothesis import given
 from lxml import etree
 from support import corpus, generated, reading, refused, word
 from support.definitions import bare
-from support.markup import W, element_at
+from support.markup import W, element_at, local_name, w
 from support.packages import MAIN, package_of
 from support.validation import package_issues
 
@@ -33,7 +33,11 @@ def first_paragraph(story):
 
 
 def shown(field):
-    return reading.local(reading.parsed(field)), field.attribute(field.root, W, "instr"), "".join(reading.parsed(field).itertext())
+    return (
+        local_name(reading.parsed(field)),
+        field.attribute(field.root, W, "instr"),
+        "".join(reading.parsed(field).itertext()),
+    )
 
 
 def test_a_bookmark_is_added_saved_referred_to_and_removed():
@@ -146,7 +150,9 @@ def test_the_range_must_be_fresh_writable_and_in_the_story():
     "enclose",
     [
         pytest.param(lambda package, span, name: NativeBookmarks(span.story).add(span, name), id="bookmark"),
-        pytest.param(lambda package, span, name: NativeHyperlinks(package, span.story).add(span, f"#{name}"), id="link"),
+        pytest.param(
+            lambda package, span, name: NativeHyperlinks(package, span.story).add(span, f"#{name}"), id="link"
+        ),
     ],
 )
 def test_an_edit_by_another_thread_never_shifts_what_is_enclosed(enclose):
@@ -198,12 +204,16 @@ def test_a_broken_bookmark_is_listed_but_has_no_range_and_stays(body, message):
 def test_a_reference_shows_the_marked_text_of_its_view(view, text):
     marked = word.bookmark("é ", word.deleted("old"), word.inserted("new"))
     bookmarks = NativeBookmarks(word.story("😀", word.paragraph("a", marked, "z"), view=view))
-    assert shown(bookmarks.reference("b1")) == shown(bookmarks.find("b1").reference()) == ("fldSimple", " REF b1 ", text)
+    assert (
+        shown(bookmarks.reference("b1")) == shown(bookmarks.find("b1").reference()) == ("fldSimple", " REF b1 ", text)
+    )
 
 
 def test_a_reference_is_refused_without_one_name_and_one_line():
     nameless = '<w:bookmarkStart w:id="4"/>'
-    bookmarks = NativeBookmarks(word.story(word.paragraph(nameless, start(1), start(2), start(3, "long")), word.paragraph(end(3))))
+    bookmarks = NativeBookmarks(
+        word.story(word.paragraph(nameless, start(1), start(2), start(3, "long")), word.paragraph(end(3)))
+    )
     with refused(ValueError, "Bookmark name is missing"):
         bookmarks.items()[0].reference("x")
     with refused(ValueError, "Ambiguous bookmark name"):
@@ -219,9 +229,9 @@ def test_the_bookmarks_of_real_documents_are_those_that_lxml_finds():
     count = 0
     for path in corpus.archives():
         data = corpus.xml_parts(path).get("word/document.xml", b"")
-        if b"bookmarkStart" not in data or (root := etree.fromstring(data)).tag != f"{{{W}}}document":
+        if b"bookmarkStart" not in data or (root := etree.fromstring(data)).tag != w("document"):
             continue
-        expected = [(int(each.get(f"{{{W}}}id")), each.get(f"{{{W}}}name")) for each in root.iter(f"{{{W}}}bookmarkStart")]
+        expected = [(int(each.get(w("id"))), each.get(w("name"))) for each in root.iter(w("bookmarkStart"))]
         xml = Xml(data)
         assert [(each.id, each.name) for each in NativeBookmarks(NativeStory(xml, xml.root)).items()] == expected, path
         count += len(expected)

@@ -4,7 +4,6 @@ import pytest
 from support import refused, word
 from support.comments import (
     ALL_LINKAGE,
-    PREFIXES,
     anchored,
     anchors,
     comment,
@@ -16,11 +15,10 @@ from support.comments import (
     records,
     reference,
     saved,
-    select,
     start,
 )
-from support.parts import signed
-from support.redlines import main_story
+from support.markup import PREFIXES, select
+from support.packages import main_story, signed
 from support.validation import package_issues
 
 from tavix._core import NativeComments, NativeStory, Package
@@ -63,7 +61,11 @@ def test_a_thread_is_added_saved_changed_and_removed_without_a_trace(linkage):
         (1, "Cy", "Because.", "two"),
         (2, "Bob", "I see.", "two"),
     ]
-    assert [(each.parent and each.parent.id, ids(each.replies)) for each in comments.items()] == [(None, [1]), (0, [2]), (1, [])]
+    assert [(each.parent and each.parent.id, ids(each.replies)) for each in comments.items()] == [
+        (None, [1]),
+        (0, [2]),
+        (1, []),
+    ]
     comments.get(0).resolve()
 
     package, comments = reopened(package)
@@ -124,7 +126,9 @@ def test_new_ids_are_the_smallest_that_nothing_uses():
     assert select(saved(package, "comments"), "w:comment[last()]/w:p[last()]/@*") == ["00000004", "w14"]
     assert records(package, "commentsExtended")[1:] == [{"paraId": "00000004"}]
     assert records(package, "commentsIds")[1:] == [{"paraId": "00000004", "durableId": "00000003"}]
-    assert records(package, "commentsExtensible")[1:] == [{"durableId": "00000003", "dateUtc": "2024-05-01T10:00:00.500000Z"}]
+    assert records(package, "commentsExtensible")[1:] == [
+        {"durableId": "00000003", "dateUtc": "2024-05-01T10:00:00.500000Z"}
+    ]
 
 
 @pytest.mark.parametrize("part, name", [("extended", "commentsExtended"), ("ids", "commentsIds")])
@@ -146,9 +150,24 @@ def test_only_the_linkage_parts_that_exist_are_written(part, name):
         (commented(TEXT, ids=durable("1", "G")), {}, ValueError, "Invalid comment linkage ID"),
         (commented(TEXT), {"date": "2024-05-01T10:00:00"}, ValueError, "date requires a timezone-aware datetime"),
         (commented(TEXT), {"author": "\0"}, ValueError, "Illegal XML character"),
-        (commented(TEXT), {"text": "a\r\nb"}, NotImplementedError, "Paragraph insertion/joining is unsupported; use \\v for a line break"),
-        (commented(word.blocks("a", "b")), {"literal": "a\nb"}, NotImplementedError, "Cross-paragraph replacement is unsupported"),
-        (commented(word.paragraph(word.one_run("a", word.field("PAGE", "two")))), {"literal": "a"}, NotImplementedError, "Boundary is inside protected XML"),
+        (
+            commented(TEXT),
+            {"text": "a\r\nb"},
+            NotImplementedError,
+            "Paragraph insertion/joining is unsupported; use \\v for a line break",
+        ),
+        (
+            commented(word.blocks("a", "b")),
+            {"literal": "a\nb"},
+            NotImplementedError,
+            "Cross-paragraph replacement is unsupported",
+        ),
+        (
+            commented(word.paragraph(word.one_run("a", word.field("PAGE", "two")))),
+            {"literal": "a"},
+            NotImplementedError,
+            "Boundary is inside protected XML",
+        ),
         (commented(TEXT, extended="<w:p/>"), {}, ValueError, NO_SLOT),
         (signed(commented(TEXT, "")), {}, ValueError, READ_ONLY),
         (signed(commented(TEXT)), {}, ValueError, READ_ONLY + "; only unchanged pass-through saving is supported"),
@@ -196,11 +215,15 @@ def test_replies_nest_inside_the_range_and_give_the_parent_a_key():
     assert ids([parent.reply("a", "Bob"), parent.reply("b", "Cy")]) == ids(parent.replies) == [0, 2]
     assert anchors(package) == "one [1 [2 [0 two 0]@0 2]@2 1]@1 three"
     assert select(saved(package, "comments"), "//@w14:paraId") == ["00000001", "00000002", "00000003"]
-    assert records(package, "commentsExtended") == [{"paraId": f"0000000{n}", "paraIdParent": "00000001"} for n in (2, 3)]
+    assert records(package, "commentsExtended") == [
+        {"paraId": f"0000000{n}", "paraIdParent": "00000001"} for n in (2, 3)
+    ]
 
 
 def test_threads_follow_the_last_paragraph_in_any_letter_case():
-    in_table = word.paragraph(attributes='w14:paraId="1"') + word.table(["x", word.paragraph(attributes='w14:paraId="aB"')])
+    in_table = word.paragraph(attributes='w14:paraId="1"') + word.table(
+        ["x", word.paragraph(attributes='w14:paraId="aB"')]
+    )
     package = commented(
         TEXT,
         comment(1, content=in_table) + comment(2, "C") + comment(3, "d") + comment(4),
@@ -216,7 +239,12 @@ def test_threads_follow_the_last_paragraph_in_any_letter_case():
     [
         (comment(1, "A"), extended("A", "B"), ValueError, "Comment parent paragraph does not exist"),
         (comment(1, "A") + comment(2), extended("A", ""), ValueError, "Comment parent paragraph does not exist"),
-        (comment(1, "A") + comment(2, "B") + comment(3, "b"), extended("A", "B"), ValueError, "Ambiguous parent paragraph ID"),
+        (
+            comment(1, "A") + comment(2, "B") + comment(3, "b"),
+            extended("A", "B"),
+            ValueError,
+            "Ambiguous parent paragraph ID",
+        ),
         (comment(1, "A") + comment(2, "a"), "", ValueError, "Ambiguous comment paragraph ID"),
         (comment(1, "A"), extended("A") + extended("a"), ValueError, "Ambiguous paraId"),
         (comment(1, content=""), "", NotImplementedError, "Comment has no paragraph for modern linkage"),
@@ -239,7 +267,16 @@ def test_a_parent_is_not_guessed(comments, linkage, kind, message):
         f"<w:sdt><w:sdtContent>{word.paragraph(start(1), TEXT, reference(1))}{end(1)}</w:sdtContent></w:sdt>",
         word.paragraph(start(1), f"<w:sdt><w:sdtContent>{word.run(TEXT)}</w:sdtContent>{end(1)}</w:sdt>", reference(1)),
     ],
-    ids=["none", "two starts", "no reference", "in the body", "in a row", "in a cell", "in a block control", "beside a control's content"],
+    ids=[
+        "none",
+        "two starts",
+        "no reference",
+        "in the body",
+        "in a row",
+        "in a cell",
+        "in a block control",
+        "beside a control's content",
+    ],
 )
 def test_a_reply_needs_one_anchor_that_ends_among_runs(body):
     package = commented(body, comment(1))
@@ -251,7 +288,9 @@ def test_a_reply_needs_one_anchor_that_ends_among_runs(body):
     [
         start(1) + word.paragraph(TEXT, end(1), reference(1)),
         word.paragraph(word.hyperlink(anchored(1, TEXT))),
-        word.paragraph(f'<mc:AlternateContent><mc:Choice Requires="w14">{anchored(1, TEXT)}</mc:Choice></mc:AlternateContent>'),
+        word.paragraph(
+            f'<mc:AlternateContent><mc:Choice Requires="w14">{anchored(1, TEXT)}</mc:Choice></mc:AlternateContent>'
+        ),
         word.paragraph(f"<w:sdt><w:sdtContent>{word.inserted(anchored(1, TEXT))}</w:sdtContent></w:sdt>"),
     ],
 )
@@ -267,7 +306,11 @@ def test_a_reply_may_end_wherever_a_run_can_stand(body):
     [
         (None, {"ids": ""}, "Parent comment has incomplete paragraph/durable-ID linkage"),
         ("A", {"ids": ""}, "Parent comment has no durable-ID mapping"),
-        ("A", {"ids": durable("A", "1"), "extensible": extensible("2")}, "Parent comment has no extensible metadata record"),
+        (
+            "A",
+            {"ids": durable("A", "1"), "extensible": extensible("2")},
+            "Parent comment has no extensible metadata record",
+        ),
         (None, {}, "Illegal XML character"),
     ],
 )
@@ -279,7 +322,9 @@ def test_a_refused_reply_changes_nothing(key, linkage, message):
 # Resolution
 
 
-@pytest.mark.parametrize("done, resolved", [("1", True), ("on", True), ("true", True), ("True", False), ("0", False), (None, False)])
+@pytest.mark.parametrize(
+    "done, resolved", [("1", True), ("on", True), ("true", True), ("True", False), ("0", False), (None, False)]
+)
 def test_resolving_writes_only_a_change_of_state(done, resolved):
     package = commented(TEXT, comment(1, "A"), extended=extended("A", done=done))
     subject, before = NativeComments(package).get(1), package.bytes()
@@ -292,7 +337,12 @@ def test_resolving_writes_only_a_change_of_state(done, resolved):
 
 @pytest.mark.parametrize(
     "attributes, ignorable",
-    [("", "w14"), ('mc:Ignorable=" a  v "', "a v w14"), ('mc:Ignorable="w14  v"', "w14  v"), (f'xmlns:w14="urn:x" xmlns:x="{PREFIXES["w14"]}"', "x")],
+    [
+        ("", "w14"),
+        ('mc:Ignorable=" a  v "', "a v w14"),
+        ('mc:Ignorable="w14  v"', "w14  v"),
+        (f'xmlns:w14="urn:x" xmlns:x="{PREFIXES["w14"]}"', "x"),
+    ],
 )
 def test_resolving_creates_the_key_and_the_part(attributes, ignorable):
     package = commented(TEXT, comment(1, content=word.paragraph(attributes=attributes)))
@@ -301,7 +351,10 @@ def test_resolving_creates_the_key_and_the_part(attributes, ignorable):
     assert package.bytes() == before
     subject.resolve()
     assert subject.resolved
-    assert [select(saved(package, "comments"), f"//w:p/@{name}") for name in ("w14:paraId", "mc:Ignorable")] == [["00000001"], [ignorable]]
+    assert [select(saved(package, "comments"), f"//w:p/@{name}") for name in ("w14:paraId", "mc:Ignorable")] == [
+        ["00000001"],
+        [ignorable],
+    ]
     assert records(package, "commentsExtended") == [{"paraId": "00000001", "done": "1"}]
 
 
@@ -350,7 +403,9 @@ def test_deleting_takes_every_anchor_and_keeps_runs_that_hold_more():
 
 
 def test_an_empty_key_links_nothing():
-    package = commented(TEXT, comment(1) + comment(2, "A") + comment(3), extended=extended("A", "") + extended(None, "A"))
+    package = commented(
+        TEXT, comment(1) + comment(2, "A") + comment(3), extended=extended("A", "") + extended(None, "A")
+    )
     keyless, keyed, _ = NativeComments(package).items()
     assert (keyless.replies, keyed.replies) == ([], [])
     assert keyless.delete() == 1
@@ -375,16 +430,36 @@ OUTSIDE = "Comment anchors outside the main part are unsupported"
     [
         (PAIR + comment(3, "b"), {}, ValueError, "Ambiguous comment paragraph ID"),
         (comment(1, "A") + comment("x", "B"), {"extended": REPLY}, ValueError, "Invalid comment ID"),
-        (comment(1, "A") + comment(1, "B"), {"extended": REPLY}, ValueError, "Cyclic or duplicate comment reply linkage"),
+        (
+            comment(1, "A") + comment(1, "B"),
+            {"extended": REPLY},
+            ValueError,
+            "Cyclic or duplicate comment reply linkage",
+        ),
         (PAIR, {"extended": REPLY + extended("A", "B")}, ValueError, "Cyclic or duplicate comment reply linkage"),
         (PAIR, {"extended": extended("C", "A")}, ValueError, "Reply metadata has no comment body"),
-        (comment(1, "A") + comment(2), {"extended": extended(None, "A")}, ValueError, "Reply metadata has no comment body"),
+        (
+            comment(1, "A") + comment(2),
+            {"extended": extended(None, "A")},
+            ValueError,
+            "Reply metadata has no comment body",
+        ),
         (comment(1), {"ids": ""}, ValueError, "Comment has no durable-ID mapping"),
         (PAIR, {"extended": REPLY, "ids": durable("A", "1")}, ValueError, "Comment has no durable-ID mapping"),
         (PAIR, {"ids": durable("A", "1") + durable("B", "1")}, ValueError, "Ambiguous durableId"),
         (PAIR, {"ids": durable("A", "1"), "extensible": ""}, ValueError, "Comment has no extensible metadata record"),
-        (PAIR, {"extended": REPLY, "header": f"<w:hdr>{word.paragraph(reference(2))}</w:hdr>"}, NotImplementedError, OUTSIDE),
-        (PAIR, {"footnotes": f"<w:footnotes><w:footnote>{start(1)}</w:footnote></w:footnotes>"}, NotImplementedError, OUTSIDE),
+        (
+            PAIR,
+            {"extended": REPLY, "header": f"<w:hdr>{word.paragraph(reference(2))}</w:hdr>"},
+            NotImplementedError,
+            OUTSIDE,
+        ),
+        (
+            PAIR,
+            {"footnotes": f"<w:footnotes><w:footnote>{start(1)}</w:footnote></w:footnotes>"},
+            NotImplementedError,
+            OUTSIDE,
+        ),
     ],
 )
 def test_a_refused_deletion_changes_nothing(comments, parts, kind, message):

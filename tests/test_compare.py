@@ -4,9 +4,10 @@ import concurrent.futures
 
 import pytest
 from support import word
-from support.packages import MAIN, docx, package_of, relationship, unzipped
-from support.redlines import Reading, form_field, lawful_redline, main_story, resolved, table, w
-from support.tracked import blocks, local_name, outline
+from support.markup import local_name, w
+from support.packages import MAIN, docx, main_story, package_of, relationship, unzipped
+from support.redlines import Reading, form_field, lawful_redline, resolved, table
+from support.tracked import blocks, outline
 
 from tavix._core import compare
 
@@ -88,7 +89,11 @@ def test_words_and_paragraphs(original, revised, expected):
         ("{REF|b}¶", "c¶d¶", "[-{REF|b}][+c]+¶[+d]¶"),
         (f"a¶{link('b')}¶z¶", "a¶z¶", 'a¶[-{ HYPERLINK \\l "top" |b}]-¶z¶'),
         ("{A|{B|x},y}¶", "{A|,y}¶", "{A|[-{B|x}],y}¶"),
-        (f"{link('b')} cat¶{link('c')}¶", f"{link('b')} dog¶{link('c')}¶", '{ HYPERLINK \\l "top" |b} [-cat][+dog]¶«hyperlink»¶'),
+        (
+            f"{link('b')} cat¶{link('c')}¶",
+            f"{link('b')} dog¶{link('c')}¶",
+            '{ HYPERLINK \\l "top" |b} [-cat][+dog]¶«hyperlink»¶',
+        ),
         (f"{link('')}cat sat¶", f"{link('')}cat ran¶", '{ HYPERLINK \\l "top" |}cat [-sat][+ran]¶'),
     ],
 )
@@ -109,7 +114,10 @@ def test_a_paragraph_with_many_changes(original, revised, expected):
     def repeated(notation):
         return "".join(f"{notation};{number};" for number in range(40)) + "¶"
 
-    assert shown(redline(f"{CENTRED}{repeated(original)}z¶", f"{CENTRED}{repeated(revised)}z¶")) == f"{repeated(expected)}z¶"
+    assert (
+        shown(redline(f"{CENTRED}{repeated(original)}z¶", f"{CENTRED}{repeated(revised)}z¶"))
+        == f"{repeated(expected)}z¶"
+    )
 
 
 def test_the_text_of_a_form_field_can_change():
@@ -175,7 +183,9 @@ def test_changes_and_inserted_bookmarks_draw_free_ids():
 
 def test_run_formatting_is_tracked_on_exactly_the_kept_characters_that_differ():
     result = redline(run("a b ", "<w:i/>") + run("c", "<w:b/>") + " d e¶", run("a ") + run("b c d", "<w:b/>") + " f¶")
-    changes = [(change.getparent().getnext().text, names(change.getparent())) for change in elements(result, "rPrChange")]
+    changes = [
+        (change.getparent().getnext().text, names(change.getparent())) for change in elements(result, "rPrChange")
+    ]
     assert changes == [
         ("a ", ["rPrChange", "rPr", "i"]),
         ("b ", ["b", "rPrChange", "rPr", "i"]),

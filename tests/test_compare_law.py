@@ -3,18 +3,22 @@
 import collections
 import itertools
 
-from hypothesis import given, reject, settings
-from hypothesis import strategies as st
+from hypothesis import given, reject, settings, strategies as st
 from support import corpus
+from support.markup import w
 from support.packages import MAIN, docx, unzipped, zipped
-from support.redlines import Reading, lawful_redline, table, w
+from support.redlines import Reading, lawful_redline, table
 from support.tracked import blocks
 from support.validation import package_issues
 
 from tavix._core import Package
 
 WORDS = ["a", "b", "cat", "é😀", "3.14", ",", ""]
-FORMATTED = [f'«<w:r><w:rPr><w:{name}/></w:rPr><w:t xml:space="preserve">{text}</w:t></w:r>»' for name in "bi" for text in ("a", "cat b")]
+FORMATTED = [
+    f'«<w:r><w:rPr><w:{name}/></w:rPr><w:t xml:space="preserve">{text}</w:t></w:r>»'
+    for name in "bi"
+    for text in ("a", "cat b")
+]
 BREAKS = ["¶", "¶", "¶¶", "¶«<w:pPr><w:jc w:val='center'/></w:pPr>»", "¶«<w:pPr><w:keepNext/></w:pPr>»"]
 FIELDS = [
     "{REF|a}",
@@ -23,7 +27,11 @@ FIELDS = [
     "{REF|}",
     "{IF|{REF|a} b}",
     '«<w:fldSimple w:instr="REF"><w:r><w:t>b</w:t></w:r></w:fldSimple>»',
-    *(f'«<w:hyperlink w:anchor="{anchor}">{blocks(text)}</w:hyperlink>»' for anchor in "xy" for text in ("a", FORMATTED[1])),
+    *(
+        f'«<w:hyperlink w:anchor="{anchor}">{blocks(text)}</w:hyperlink>»'
+        for anchor in "xy"
+        for text in ("a", FORMATTED[1])
+    ),
 ]
 MARKERS = [
     "(a)",

@@ -3,7 +3,7 @@
 import pytest
 from support import refused
 from support.markup import markup
-from support.packages import MAIN, override, package_of, relationship, relationships, signed_package
+from support.packages import CORE_RELATIONSHIP, MAIN, override, package_of, relationship, relationships, signed_package
 from support.redlines import form_field, table
 from support.tracked import blocks
 from support.word import instruction
@@ -37,8 +37,9 @@ def image(data=b"1", id="picture", target="a.png"):
 
 
 def document_properties(text, id):
-    core = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"
-    records = relationships(relationship(id, "officeDocument", MAIN), relationship("core", core, f"{text}.xml"))
+    records = relationships(
+        relationship(id, "officeDocument", MAIN), relationship("core", CORE_RELATIONSHIP, f"{text}.xml")
+    )
     content_type = override(f"/{text}.xml", "application/vnd.openxmlformats-package.core-properties+xml")
     return {"extra": {"_rels/.rels": records, f"{text}.xml": f"<{text}/>"}, "types": [content_type]}
 
@@ -52,7 +53,10 @@ def document_properties(text, id):
         (styles("<w:style/>"), styles('<w:style xmlns:unused="urn:x"/>')),
         (styles("<w:style> </w:style>"), styles("<w:style/>")),
         (styles("<w:rsids/>"), styles("")),
-        ({"styles": '<w:styles xml:space="preserve"> <w:style/></w:styles>'}, {"styles": '<w:styles xml:space="preserve"><w:style/></w:styles>'}),
+        (
+            {"styles": '<w:styles xml:space="preserve"> <w:style/></w:styles>'},
+            {"styles": '<w:styles xml:space="preserve"><w:style/></w:styles>'},
+        ),
         ({"settings": "<w:settings><w:zoom/></w:settings>"}, {"settings": "<w:settings/>"}),
         (custom("<a> <b/></a>"), custom("<a><b/></a>")),
         (custom("<a><b/><c/></a>"), custom("<a><b><c/></b></a>")),
@@ -87,7 +91,11 @@ def test_what_other_parts_may_differ_in(original, revised):
         ('<document xmlns="http://purl.oclc.org/ooxml/wordprocessingml/main"/>', NotImplementedError, ROOT),
         ('<w:document mc:Ignorable="w14"/>', NotImplementedError, ROOT),
         ("<w:document><w:background/></w:document>", ValueError, "Expected a document body"),
-        ("<w:document><w:background/><w:body/></w:document>", NotImplementedError, "Extra document-root content is unsupported"),
+        (
+            "<w:document><w:background/><w:body/></w:document>",
+            NotImplementedError,
+            "Extra document-root content is unsupported",
+        ),
         ('<w:document><w:body a="1"/></w:document>', NotImplementedError, "Changed body attributes are unsupported"),
     ],
 )
@@ -103,12 +111,24 @@ def test_only_the_content_of_the_body_may_differ(main, kind, message):
     [
         ("a¶«<w:sectPr/>»", "a¶«<w:sectPr><w:titlePg/></w:sectPr>»", BLOCKS),
         ("a¶", f"{TABLE}a¶", BLOCKS),
-        (TABLE, TABLE.replace("<w:tblPr/>", "<w:tblPr><w:jc/></w:tblPr>"), "Changed table structure or row count is unsupported"),
+        (
+            TABLE,
+            TABLE.replace("<w:tblPr/>", "<w:tblPr><w:jc/></w:tblPr>"),
+            "Changed table structure or row count is unsupported",
+        ),
         (TABLE, TABLE.replace("</w:tr>", "</w:tr><w:tr/>"), "Changed table structure or row count is unsupported"),
         (TABLE, table("t¶", "u¶"), "Changed table row structure is unsupported"),
         (TABLE, TABLE.replace("<w:tr>", "<w:tr><w:trPr/>"), "Changed table row structure is unsupported"),
-        (TABLE, TABLE.replace("<w:tr>", "<w:tr><w:tblPrEx/>"), "Tables with content other than rows and cells are unsupported"),
-        (TABLE, TABLE.replace("<w:tcPr/>", "<w:tcPr><w:noWrap/></w:tcPr>"), "Changed table cell properties are unsupported"),
+        (
+            TABLE,
+            TABLE.replace("<w:tr>", "<w:tr><w:tblPrEx/>"),
+            "Tables with content other than rows and cells are unsupported",
+        ),
+        (
+            TABLE,
+            TABLE.replace("<w:tcPr/>", "<w:tcPr><w:noWrap/></w:tcPr>"),
+            "Changed table cell properties are unsupported",
+        ),
         (TABLE, f"a¶{TABLE}", BESIDE_TABLE),
         (TABLE, f"{TABLE}a¶", BESIDE_TABLE),
         (TABLE, "a¶" + table("u¶"), BESIDE_TABLE),
@@ -129,7 +149,11 @@ def test_only_the_content_of_the_body_may_differ(main, kind, message):
         ("a z¶", f"a {form_field('<w:textInput/>', 'b')} z¶", FIELDS),
         (form_field("<w:checkBox/>") + "¶", form_field("<w:checkBox><w:checked/></w:checkBox>") + "¶", FIELDS),
         ("a z¶", "a «<w:r><w:tab><!-- --></w:tab></w:r>»b z¶", "Revision text contains nested XML"),
-        ("a¶", '«<w:hyperlink w:anchor="x" w:tgtFrame="y"/>»b¶', "Hyperlinks with target frames or document locations are unsupported"),
+        (
+            "a¶",
+            '«<w:hyperlink w:anchor="x" w:tgtFrame="y"/>»b¶',
+            "Hyperlinks with target frames or document locations are unsupported",
+        ),
     ],
 )
 def test_differences_refused_either_way_round(one, other, message):

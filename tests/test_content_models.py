@@ -58,7 +58,11 @@ def test_children_against_each_kind_of_particle(document, expected):
     ],
 )
 def test_bounds_follow_the_target(document, in_2007, in_2010):
-    assert [verdict(document, target) for target in ("Office2007", "Office2010", "Microsoft365")] == [in_2007, in_2010, in_2010]
+    assert [verdict(document, target) for target in ("Office2007", "Office2010", "Microsoft365")] == [
+        in_2007,
+        in_2010,
+        in_2010,
+    ]
 
 
 @pytest.mark.parametrize(("parent", "child", "most"), [("w:body", "w:p", 15), ("w:p", "w:r", 16), ("w:r", "w:t", 76)])
@@ -69,7 +73,9 @@ def test_a_match_gives_up_after_100_000_steps(parent, child, most):
 
 
 def test_lookalike_children_get_verdicts_of_their_own():
-    xml = tree(f"<list>{EMMA.format('<x/>')}{EMMA.format('<e:x/>')}{EMMA.format('<x/>')}<v:textbox><w:x/></v:textbox></list>")
+    xml = tree(
+        f"<list>{EMMA.format('<x/>')}{EMMA.format('<e:x/>')}{EMMA.format('<x/>')}<v:textbox><w:x/></v:textbox></list>"
+    )
     _, second, _, fourth = xml.children(xml.root)
     issues = json.loads(analyze(xml))["issues"]
     assert [issue["node"] for issue in issues if issue["rule_id"] == "child-particle"] == [fourth, second]

@@ -5,8 +5,8 @@ import io
 import docx
 import pytest
 from support import refused
-from support.packages import MAIN, relationship_type
-from support.parts import relate, signed
+from support.packages import MAIN, relationship_type, signed
+from support.parts import relate
 from support.validation import package_issues
 
 from tavix._core import Package
@@ -29,7 +29,9 @@ def test_items_are_stored_with_their_properties_and_survive_saving():
 
     items = docx.Document(io.BytesIO(package.bytes())).part.rels.values()
     found = []
-    for item in (relationship.target_part for relationship in items if relationship.reltype == relationship_type("customXml")):
+    for item in (
+        relationship.target_part for relationship in items if relationship.reltype == relationship_type("customXml")
+    ):
         properties = item.rels.part_with_reltype(relationship_type("customXmlProps"))
         assert properties.content_type == PROPERTIES_TYPE
         found.append((item.partname, item.blob, properties.partname, properties.blob.decode()))
@@ -37,7 +39,12 @@ def test_items_are_stored_with_their_properties_and_survive_saving():
     start = f'<ds:datastoreItem xmlns:ds="{DS}" ds:itemID='
     assert found == [
         ("/customXml/item1.xml", b"never parsed", "/customXml/itemProps1.xml", start + '"{ABC}"/>'),
-        ("/customXml/item2.xml", b"<b/>", "/customXml/itemProps2.xml", f'{start}"A&amp;B">{references}</ds:datastoreItem>'),
+        (
+            "/customXml/item2.xml",
+            b"<b/>",
+            "/customXml/itemProps2.xml",
+            f'{start}"A&amp;B">{references}</ds:datastoreItem>',
+        ),
     ]
 
 
@@ -45,7 +52,11 @@ def test_an_item_with_the_same_id_in_upper_case_is_replaced_and_keeps_its_proper
     package = Package.new()
     add_foreign_item(package, "/data/Other.xml", 'x:itemID="other"')
     add_foreign_item(package, "/data/Street.xml", 'x:itemID="straße-é"')
-    old, names, properties = package.part("/data/street.xml"), package.part_names(), package.read_part("/data/Street.xml.props")
+    old, names, properties = (
+        package.part("/data/street.xml"),
+        package.part_names(),
+        package.read_part("/data/Street.xml.props"),
+    )
 
     part = package.set_custom_xml("STRASSE-É", b"<new/>", "urn:ignored")
     assert (part.uri, part.read_bytes()) == ("/data/Street.xml", b"<new/>")

@@ -5,15 +5,15 @@ import io
 import docx
 import pytest
 from support import refused
-from support.markup import W
-from support.packages import MAIN, relationship_type, unzipped, word_type, zipped
-from support.parts import relate, reopened_without, signed, strict_type
+from support.markup import PREFIXES, W
+from support.packages import MAIN, relationship_type, signed, strict_type, unzipped, word_type, zipped
+from support.parts import relate, reopened_without
 from support.validation import package_issues
 
 from tavix._core import Package, add_declared_part, declared_part
 
 COMMENTS = "WordprocessingCommentsPart"
-W15 = "http://schemas.microsoft.com/office/word/2012/wordml"
+W15 = PREFIXES["w15"]
 
 
 @pytest.mark.parametrize(

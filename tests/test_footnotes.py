@@ -3,12 +3,10 @@
 import pytest
 from lxml import etree
 from support import refused, word
-from support.comments import records, saved, select
-from support.markup import W, markup
-from support.packages import package_of
-from support.parts import signed
+from support.comments import records, saved
+from support.markup import markup, select, w
+from support.packages import main_story, package_of, signed
 from support.reading import outline
-from support.redlines import main_story
 from support.validation import package_issues
 
 from tavix._core import NativeFootnotes, NativeStory, Package
@@ -37,7 +35,9 @@ def with_notes(notes, body=TEXT, **parts):
 
 
 def canonical(element):
-    return etree.tostring(etree.fromstring(markup(element)) if isinstance(element, str) else element, method="c14n", exclusive=True)
+    return etree.tostring(
+        etree.fromstring(markup(element)) if isinstance(element, str) else element, method="c14n", exclusive=True
+    )
 
 
 def test_a_note_is_added_saved_changed_and_removed_without_a_trace():
@@ -48,7 +48,9 @@ def test_a_note_is_added_saved_changed_and_removed_without_a_trace():
 
     package = package_of(TEXT)
     assert NativeFootnotes(package).items() == [] and saved(package, "footnotes") is None
-    NativeFootnotes(package).add(main_story(package).find("two"), [markup(word.paragraph(line)) for line in ("\u2003 See ", "below. ")])
+    NativeFootnotes(package).add(
+        main_story(package).find("two"), [markup(word.paragraph(line)) for line in ("\u2003 See ", "below. ")]
+    )
 
     package, notes = reopened(package)
     assert [(each.id, each.text) for each in notes.items()] == [(1, "See \nbelow. ")]
@@ -111,10 +113,15 @@ def test_numbers_that_cannot_be_read_are_passed_over():
         ([], word.paragraph(MARK, properties=STYLED)),
         (
             [word.table(["cell"]), word.paragraph("b", properties="<w:keepNext/>")],
-            word.paragraph(MARK, properties=STYLED) + word.table(["cell"]) + word.paragraph("b", properties=STYLED + "<w:keepNext/>"),
+            word.paragraph(MARK, properties=STYLED)
+            + word.table(["cell"])
+            + word.paragraph("b", properties=STYLED + "<w:keepNext/>"),
         ),
         ([word.paragraph(word.bookmark("a"))], word.paragraph(MARK, word.bookmark("a"), properties=STYLED)),
-        ([word.paragraph("a", properties='<w:pStyle w:val="Own"/>')], word.paragraph(MARK, "a", properties='<w:pStyle w:val="Own"/>')),
+        (
+            [word.paragraph("a", properties='<w:pStyle w:val="Own"/>')],
+            word.paragraph(MARK, "a", properties='<w:pStyle w:val="Own"/>'),
+        ),
     ],
 )
 def test_a_note_opens_with_its_mark_and_its_paragraphs_are_styled(blocks, expected):
@@ -164,8 +171,18 @@ def test_a_refused_note_changes_nothing():
     before = package.bytes()
     for span, blocks, kind, message in [
         (stale, [], ReferenceError, "Text range is stale"),
-        (NativeStory(main.xml, main.element_id, "original").find("b"), [], NotImplementedError, "Original text view is read-only"),
-        (NativeStory(header, header.root).find("one"), [], ValueError, "Footnote references belong in the main document story"),
+        (
+            NativeStory(main.xml, main.element_id, "original").find("b"),
+            [],
+            NotImplementedError,
+            "Original text view is read-only",
+        ),
+        (
+            NativeStory(header, header.root).find("one"),
+            [],
+            ValueError,
+            "Footnote references belong in the main document story",
+        ),
         (main.find("c\nb"), [], NotImplementedError, "Cross-paragraph replacement is unsupported"),
         (main.find("b"), "<w:p/>", TypeError, "'blocks'"),
         (main.find("b"), [markup("<w:p/>"), b"<w:p/>"], ValueError, "prefix"),
@@ -182,7 +199,10 @@ def test_a_refused_note_changes_nothing():
         (with_notes(SEPARATORS + "<w:p/>"), "supply index=$"),
         (with_notes(SEPARATORS + note(LARGEST)), "No available footnote ID"),
         (with_notes(note(0) + note(LARGEST - 1)), "No available footnote ID"),
-        (package_of(TEXT, styles='<w:styles><w:style w:styleId="DefaultParagraphFont"/></w:styles>'), "Base style must have the same kind"),
+        (
+            package_of(TEXT, styles='<w:styles><w:style w:styleId="DefaultParagraphFont"/></w:styles>'),
+            "Base style must have the same kind",
+        ),
     ],
 )
 def test_a_note_is_refused_before_any_style_or_separator_is_added(package, message):
@@ -193,18 +213,26 @@ def test_a_note_is_refused_before_any_style_or_separator_is_added(package, messa
 
 
 def test_deleting_removes_the_references_of_every_story():
-    body = word.paragraph("a", reference("01"), word.one_run("b", '<w:r><w:footnoteReference w:id="+1"/></w:r>'), reference(2), reference(11))
+    body = word.paragraph(
+        "a",
+        reference("01"),
+        word.one_run("b", '<w:r><w:footnoteReference w:id="+1"/></w:r>'),
+        reference(2),
+        reference(11),
+    )
     notes = SEPARATORS + note(1) + note(2, content=word.paragraph("c", reference(1)))
     package = with_notes(notes, body, header=f"<w:hdr>{word.paragraph('d', reference(1))}</w:hdr>")
     assert NativeFootnotes(package).get(1).delete() == 4
-    outlines = [outline(package.xml(f"/word/{name}.xml"), run_end="|").strip() for name in ("document", "header", "footnotes")]
+    outlines = [
+        outline(package.xml(f"/word/{name}.xml"), run_end="|").strip() for name in ("document", "header", "footnotes")
+    ]
     assert outlines == ["a|b|^|^|", "d|", "c|"]
 
 
 def test_a_reference_outside_a_run_does_not_take_its_paragraph_along():
     package = with_notes(SEPARATORS + note(1), '<w:p><w:footnoteReference w:id="1"/></w:p>')
     assert NativeFootnotes(package).get(1).delete() == 1
-    assert [element.tag for element in saved(package, "document")[0].iter()] == [f"{{{W}}}body", f"{{{W}}}p"]
+    assert [element.tag for element in saved(package, "document")[0].iter()] == [w("body"), w("p")]
 
 
 def test_a_reference_in_an_equation_takes_its_run_along():

@@ -9,9 +9,17 @@ from hypothesis import given
 from lxml import etree
 from support import corpus, generated, reading, refused, word
 from support.definitions import bare, saved
-from support.markup import NAMESPACES, W, markup
-from support.packages import MAIN, package_of, relationship, relationship_type, signed_package
-from support.parts import strict_type
+from support.markup import NAMESPACES, W, local_name, markup, w
+from support.packages import (
+    MAIN,
+    main_story,
+    package_of,
+    relationship,
+    relationship_type,
+    signed_package,
+    story_of,
+    strict_type,
+)
 from support.validation import package_issues
 
 from tavix._core import NativeHyperlinks, NativeStory, Package, package_stories
@@ -32,13 +40,8 @@ def external(id, target, type="hyperlink"):
     return relationship(id, type, target, "External")
 
 
-def story_of(package, part=MAIN, view="current"):
-    xml = package.xml(part)
-    return NativeStory(xml, xml.root, view)
-
-
-def links_of(package, **options):
-    return NativeHyperlinks(package, story_of(package, **options))
+def links_of(package, part=MAIN, view="current"):
+    return NativeHyperlinks(package, story_of(package, part, view))
 
 
 def addresses(package, part=MAIN):
@@ -47,7 +50,7 @@ def addresses(package, part=MAIN):
 
 def test_links_are_added_saved_changed_and_removed():
     package = package_of(word.blocks("Visit site now", "or here, or above"))
-    story, links = story_of(package), links_of(package)
+    story, links = main_story(package), links_of(package)
     first = links.add(story.find("site"), "https://a.example/?q=1&r=é")
     links.add(story.find("here"), "https://a.example/?q=1&r=é")
     links.add(story.find("above"), "#Intro")
@@ -72,7 +75,13 @@ def test_links_are_added_saved_changed_and_removed():
     assert (addresses(package), saved(package, "//w:hyperlink"), package_issues(package)) == ({}, [], [])
     assert reading.outline(package.xml(MAIN), "|") == "Visit |site| now|\nor |here|, or |above|"
 
-    for use in (lambda: first.text, lambda: first.anchor, lambda: first.target, first.remove, lambda: setattr(first, "target", "x")):
+    for use in (
+        lambda: first.text,
+        lambda: first.anchor,
+        lambda: first.target,
+        first.remove,
+        lambda: setattr(first, "target", "x"),
+    ):
         with refused(ReferenceError, "XML node or document is no longer live"):
             use()
     assert addresses(package) == {}
@@ -80,8 +89,8 @@ def test_links_are_added_saved_changed_and_removed():
 
 def test_a_link_takes_in_the_markers_between_its_runs_but_none_after():
     package = package_of(word.paragraph("ab", word.bookmark("c"), "d"))
-    links_of(package).add(story_of(package).find("bc"), "#x")
-    assert [reading.local(each) for each in saved(package, "//w:hyperlink/*")] == ["r", "bookmarkStart", "r"]
+    links_of(package).add(main_story(package).find("bc"), "#x")
+    assert [local_name(each) for each in saved(package, "//w:hyperlink/*")] == ["r", "bookmarkStart", "r"]
     assert reading.outline(package.xml(MAIN)) == "ab[c]d"
 
 
@@ -89,7 +98,7 @@ def test_a_link_takes_in_the_markers_between_its_runs_but_none_after():
 def test_wrapping_and_unwrapping_keep_all_text_formatting_and_fields(case):
     body, start, end, _ = case
     package = package_of(body)
-    story = story_of(package)
+    story = main_story(package)
     before, text = vars(reading.Content(story.xml)), story.text
     try:
         added = links_of(package).add(story.range(start, end), "address")
@@ -121,7 +130,7 @@ def test_a_refused_link_changes_nothing(content, offsets, target, kind, message)
     package = package_of(word.paragraph("xa", content))
     before = package.bytes()
     with refused(kind, message):
-        links_of(package).add(story_of(package).range(*offsets), target)
+        links_of(package).add(main_story(package).range(*offsets), target)
     assert package.bytes() == before
 
 
@@ -159,7 +168,11 @@ def test_the_target_is_read_from_the_relationship(attributes, record, target):
     ],
 )
 def test_changing_the_target_keeps_one_relationship_for_each_address_in_use(id, target, attribute, changes):
-    related = [external("own", "own.txt"), external("shared", "shared.txt"), external("picture", "picture.png", "image")]
+    related = [
+        external("own", "own.txt"),
+        external("shared", "shared.txt"),
+        external("picture", "picture.png", "image"),
+    ]
     body = word.paragraph(link(f'w:anchor="old" r:id="{id}"'), '<v:shape href="shared"/>')
     package = package_of(body, related=related)
     expected = {id: address for id, address in (addresses(package) | changes).items() if address}
@@ -189,7 +202,9 @@ def test_a_refused_target_does_not_lose_the_old_one(target, message):
 
 
 def test_an_address_is_kept_when_the_link_cannot_name_its_relationship():
-    package = package_of(word.paragraph(link(f'xmlns:r="urn:other" xmlns:rel="{R}" rel:id="x"')), related=[external("x", "old")])
+    package = package_of(
+        word.paragraph(link(f'xmlns:r="urn:other" xmlns:rel="{R}" rel:id="x"')), related=[external("x", "old")]
+    )
     before = package.bytes()
     with pytest.raises(ValueError, match="Namespace binding already exists"):
         links_of(package).items()[0].target = "new"
@@ -267,8 +282,8 @@ def targets_by_lxml(parts, name):
     folder, file = posixpath.split(name)
     records = etree.fromstring(parts.get(f"{folder}/_rels/{file}.rels", b"<none/>"))
     related = {record.get("Id"): record.get("Target") for record in records}
-    for each in etree.fromstring(parts[name]).iter(f"{{{W}}}hyperlink"):
-        id, anchor = each.get(f"{{{R}}}id"), each.get(f"{{{W}}}anchor")
+    for each in etree.fromstring(parts[name]).iter(w("hyperlink")):
+        id, anchor = each.get(f"{{{R}}}id"), each.get(w("anchor"))
         yield related[id] if id else anchor and f"#{anchor}"
 
 

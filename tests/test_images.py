@@ -8,15 +8,14 @@ import pytest
 from lxml import etree
 from support import refused
 from support.images import gif, jfif, jpeg, jpeg_segment, png, png_chunk, png_density, png_header
-from support.markup import NAMESPACES, W, element_at
-from support.packages import MAIN, package_of, relationship_type
-from support.parts import relate, signed
+from support.markup import NAMESPACES, PREFIXES, W, element_at
+from support.packages import MAIN, package_of, relationship_type, signed
+from support.parts import relate
 from support.validation import package_issues
 
 from tavix._core import Package
 
-WP = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
-PIC = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+WP, PIC = PREFIXES["wp"], PREFIXES["pic"]
 PIXEL = 9525  # At 96 dots per inch.
 
 UNRECOGNISED = "Unrecognised image format; supply content_type, width and height"
@@ -42,7 +41,8 @@ def test_the_drawing_is_exactly_this_and_belongs_to_no_part():
     drawing = package.part(MAIN).add_image(png(2, 3), description='"A" & {b}\n')
     names = 'id="1" name="Picture 1" descr="&quot;A&quot; &amp; {b}&#10;"'
     expected = (
-        f'<w:drawing xmlns:w="{W}" xmlns:wp="{WP}" xmlns:a="{NAMESPACES["a"]}" xmlns:pic="{PIC}" xmlns:r="{NAMESPACES["r"]}">\n'
+        f'<w:drawing xmlns:w="{W}" xmlns:wp="{WP}" xmlns:a="{NAMESPACES["a"]}" '
+        f'xmlns:pic="{PIC}" xmlns:r="{NAMESPACES["r"]}">\n'
         '<wp:inline distT="0" distB="0" distL="0" distR="0">\n'
         '<wp:extent cx="19050" cy="28575"/><wp:effectExtent l="0" t="0" r="0" b="0"/>\n'
         f'<wp:docPr {names}/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect="1"/></wp:cNvGraphicFramePr>\n'
@@ -68,7 +68,9 @@ def test_placed_pictures_validate_and_reach_another_reader():
     document = docx.Document(io.BytesIO(package.bytes()))
     assert [(shape.width / PIXEL, shape.height / PIXEL) for shape in document.inline_shapes] == [(4, 2), (3, 5), (7, 1)]
     parts = [document.part.related_parts[id] for id in document.element.xpath("//a:blip/@r:embed")]
-    assert [(part.content_type, part.blob) for part in parts] == list(zip(["image/png", "image/jpeg", "image/gif"], data))
+    assert [(part.content_type, part.blob) for part in parts] == list(
+        zip(["image/png", "image/jpeg", "image/gif"], data)
+    )
 
 
 SIZES = {
@@ -76,12 +78,20 @@ SIZES = {
     "png with half a dpi, rounded up": (png(64, 1, png_density(2500, 1)), {}, (914_400, PIXEL)),
     "png with a density in no unit": (png(1, 1, png_density(2835, 2835, unit=0)), {}, (PIXEL, PIXEL)),
     "png cut within its density": ((png_header(1, 1) + png_density(2835, 2835))[:-5], {}, (PIXEL, PIXEL)),
-    "png whose chunk length would wrap": (png_header(1, 1) + struct.pack(">I4s", 2**32 - 12, b"junk"), {}, (PIXEL, PIXEL)),
+    "png whose chunk length would wrap": (
+        png_header(1, 1) + struct.pack(">I4s", 2**32 - 12, b"junk"),
+        {},
+        (PIXEL, PIXEL),
+    ),
     "png of the largest size": (png_header(2**32 - 1, 1), {}, ((2**32 - 1) * PIXEL, PIXEL)),
     "jpeg in dots per centimetre": (jpeg(300, 1, jfif(118, 0, unit=2)), {}, (914_400, PIXEL)),
     "jpeg in dots per inch, rounded": (jpeg(1, 2, jfif(7, 72, unit=1)), {}, (130_629, 25_400)),
     "jpeg with a density in no unit": (jpeg(2, 1, jfif(72, 72, unit=0)), {}, (2 * PIXEL, PIXEL)),
-    "progressive jpeg after a table": (jpeg(2, 1, jpeg_segment(0xC4, bytes(range(9))), frame=0xC2), {}, (2 * PIXEL, PIXEL)),
+    "progressive jpeg after a table": (
+        jpeg(2, 1, jpeg_segment(0xC4, bytes(range(9))), frame=0xC2),
+        {},
+        (2 * PIXEL, PIXEL),
+    ),
     "gif": (gif(10, 258, b"87a"), {}, (95_250, 258 * PIXEL)),
     "width only": (png(200, 100), {"width": 952_501}, (952_501, 476_250)),
     "height only": (png(200, 100), {"height": 3}, (6, 3)),
@@ -120,7 +130,9 @@ def test_a_refused_image_changes_nothing(image, given, message):
     assert package.bytes() == before
 
 
-@pytest.mark.parametrize(("image", "header"), [(png(1, 1, png_density(1, 1)), 24), (jpeg(), 29), (gif(), 10)], ids=["png", "jpeg", "gif"])
+@pytest.mark.parametrize(
+    ("image", "header"), [(png(1, 1, png_density(1, 1)), 24), (jpeg(), 29), (gif(), 10)], ids=["png", "jpeg", "gif"]
+)
 def test_an_image_is_recognised_as_soon_as_its_size_can_be_read(image, header):
     main = Package.new().part(MAIN)
     for length in range(header):
@@ -161,14 +173,20 @@ def test_media_parts_are_named_beside_the_main_part_by_their_content_type():
 
     uris = ["/word/media/image" + name for name in ("2.png", "1.jpeg", "1.svg", "1.bin", "3.png")]
     assert package.relationships(header.uri) == [
-        {"id": id, "type": relationship_type("image"), "target": uri, "target_mode": "Internal"} for id, uri in zip(embedded, uris)
+        {"id": id, "type": relationship_type("image"), "target": uri, "target_mode": "Internal"}
+        for id, uri in zip(embedded, uris)
     ]
     assert [package.content_type(uri) for uri in uris] == types
 
 
 def test_drawing_ids_go_on_from_the_largest_in_any_story():
     package = package_of("".join(map(picture, [3, -20, "x", " 30", 2**32])) + '<w:docPr id="40"/>')
-    relate(package, "footnotes", "/word/footnotes.xml", f"<w:footnotes><w:footnote>{picture('+7')}</w:footnote></w:footnotes>")
+    relate(
+        package,
+        "footnotes",
+        "/word/footnotes.xml",
+        f"<w:footnotes><w:footnote>{picture('+7')}</w:footnote></w:footnotes>",
+    )
     relate(package, "styles", "/word/styles.xml", f"<w:styles>{picture(50)}</w:styles>")
     assert [next_id(package), next_id(package)] == [8, 9]
 

@@ -9,7 +9,6 @@ from lxml import etree
 from support import corpus, refused
 from support.definitions import (
     NUMBERING,
-    PREFIXES,
     STYLES,
     abstract_num,
     bare,
@@ -24,7 +23,7 @@ from support.definitions import (
 )
 from support.images import png
 from support.importing import blocks_of, end, import_into, picture, start, style_chain, styled
-from support.markup import W, element_at, markup, names_under, tree
+from support.markup import PREFIXES, W, element_at, markup, names_under, tree
 from support.packages import MAIN, package_of, relationship, relationship_type, relationships, signed_package, unzipped
 from support.validation import package_issues
 from support.word import deleted, field, paragraph, table
@@ -47,7 +46,11 @@ def link(attributes):
 def related(package, part=MAIN):
     """The relationships of a part that the import can make, as (id, target, mode)."""
     types = relationship_type("image"), relationship_type("hyperlink")
-    return [(each["id"], each["target"], each["target_mode"]) for each in package.relationships(part) if each["type"] in types]
+    return [
+        (each["id"], each["target"], each["target_mode"])
+        for each in package.relationships(part)
+        if each["type"] in types
+    ]
 
 
 def add_picture(package, image):
@@ -116,7 +119,13 @@ def test_definitions_arrive_once_and_depth_first():
     )
     import_into(destination, source)
 
-    assert saved(destination, "//w:pStyle/@w:val | //w:numId/@w:val") == ["A_imported2", "3", "0", "Last", "A_imported2"]
+    assert saved(destination, "//w:pStyle/@w:val | //w:numId/@w:val") == [
+        "A_imported2",
+        "3",
+        "0",
+        "Last",
+        "A_imported2",
+    ]
     assert [saved(destination, f"w:style[{n}]//@*[. != 'paragraph']", STYLES) for n in range(4, 10)] == [
         ["A_imported2", "A", "B", "A_imported2", "C"],
         ["B", "Taken_imported1", "0", "1"],
@@ -227,7 +236,12 @@ def test_ignorable_namespaces_come_along():
     import_into(destination, with_root_attributes('xmlns:z="urn:z" mc:Ignorable="z  w14 z"', body))
     import_into(destination, package_of("<w:p/>"))
     copies = saved(destination, "//w:p")
-    assert [each.get(f"{{{PREFIXES['mc']}}}Ignorable") for each in copies] == ["w14 z", "z w14", *["w14 imported"] * 2, None]
+    assert [each.get(f"{{{PREFIXES['mc']}}}Ignorable") for each in copies] == [
+        "w14 z",
+        "z w14",
+        *["w14 imported"] * 2,
+        None,
+    ]
     assert [each.nsmap.get("imported") for each in copies] == [None, None, "urn:z", "urn:z", None]
 
     with refused(NotImplementedError, "Inherited MC directives other than Ignorable are unsupported"):
@@ -263,7 +277,11 @@ def test_ignorable_namespaces_come_along():
         (start(2, "here") + end(2), ValueError, "Ambiguous imported bookmark name"),
         (link('w:anchor="there"'), NotImplementedError, "Internal hyperlink target is outside the imported content"),
         (link('r:id="none"'), ValueError, f"Missing relationship none in {MAIN}"),
-        (link('r:id="styles"'), NotImplementedError, f"Unsupported imported relationship: {relationship_type('styles')}"),
+        (
+            link('r:id="styles"'),
+            NotImplementedError,
+            f"Unsupported imported relationship: {relationship_type('styles')}",
+        ),
         (link('r:id="inner"'), NotImplementedError, "Internal hyperlink package targets are unsupported"),
         (link('r:id="spaced"'), ValueError, "Invalid relationship type or target"),
         (picture("layered"), NotImplementedError, "Image has additional package dependencies"),
@@ -340,7 +358,9 @@ def test_the_request_is_checked():
     ]:
         with refused(ValueError, message):
             import_content(source, blocks, destination, *target)
-    with refused(NotImplementedError, "Editing inside fields, content controls or other opaque containers is unsupported"):
+    with refused(
+        NotImplementedError, "Editing inside fields, content controls or other opaque containers is unsupported"
+    ):
         import_into(destination, source, [(xml, xml.element_ids()[-1])])
     for kind, item in [(TypeError, list(block)), (TypeError, block[::-1]), (ValueError, (*block, 0))]:
         pytest.raises(kind, import_into, destination, source, [item])

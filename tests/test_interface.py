@@ -111,7 +111,9 @@ def test_the_stub_agrees_with_the_module(tmp_path):
 
 
 def test_the_example_in_the_readme_prints_what_it_says(tmp_path):
-    code, output = re.search(r"```python\n(.*?)```\s+```text\n(.*?)```", (REPOSITORY / "README.md").read_text(), re.S).groups()
+    code, output = re.search(
+        r"```python\n(.*?)```\s+```text\n(.*?)```", (REPOSITORY / "README.md").read_text(), re.S
+    ).groups()
     environment = {**os.environ, "PYTHONPATH": str(pathlib.Path(core.__file__).parents[1])}
     assert subprocess.check_output([sys.executable, "-c", code], cwd=tmp_path, env=environment, text=True) == output
 

@@ -10,10 +10,9 @@ import pytest
 from hypothesis import given, settings
 from lxml import etree
 from support import corpus, generated, refused, word
-from support.comments import PREFIXES, saved, select
-from support.markup import W, markup
-from support.packages import package_of, unzipped, zipped
-from support.redlines import main_story
+from support.comments import saved
+from support.markup import PREFIXES, markup, select, w
+from support.packages import main_story, package_of, unzipped, zipped
 from support.validation import package_issues
 
 from tavix._core import NativeComments, NativeFootnotes, Package
@@ -59,7 +58,7 @@ with_footnotes = having("footnotes", notes_in)
 
 
 def number(element):
-    return int(element.get(f"{{{W}}}id"))
+    return int(element.get(w("id")))
 
 
 def assert_shows(text, element):
@@ -82,9 +81,11 @@ def test_comments_and_threads_list_as_lxml_finds_them(path):
 
     for comment, element in zip(NativeComments(opened(path)).items(), elements, strict=True):
         id = number(element)
-        assert (comment.id, comment.author) == (id, element.get(f"{{{W}}}author"))
+        assert (comment.id, comment.author) == (id, element.get(w("author")))
         assert (comment.parent and comment.parent.id) == parents.get(id)
-        assert [reply.id for reply in comment.replies] == [each for each in map(number, elements) if parents.get(each) == id]
+        assert [reply.id for reply in comment.replies] == [
+            each for each in map(number, elements) if parents.get(each) == id
+        ]
         assert comment.resolved == (id in records and select(records[id], "@w15:done = '1'"))
         assert_shows(comment.text, element)
 
@@ -152,7 +153,10 @@ def test_any_range_is_annotated_with_its_text_intact_or_refused_without_a_trace(
 
 @pytest.mark.parametrize(
     "collection, arguments, name, reference",
-    [(NativeComments, ("line\n" * 3000, "Ann"), "comments", "commentReference"), (NativeFootnotes, ([markup("<w:p/>")] * 3000,), "footnotes", "footnoteReference")],
+    [
+        (NativeComments, ("line\n" * 3000, "Ann"), "comments", "commentReference"),
+        (NativeFootnotes, ([markup("<w:p/>")] * 3000,), "footnotes", "footnoteReference"),
+    ],
 )
 def test_a_range_that_another_thread_makes_stale_leaves_nothing_behind(collection, arguments, name, reference):
     def attempt(action):
@@ -168,5 +172,9 @@ def test_a_range_that_another_thread_makes_stale_leaves_nothing_behind(collectio
             time.sleep(0)
             added = attempt(lambda: collection(package).add(target, *arguments))
             editing.result()
-            assert len(select(saved(package, "document"), f"//w:{reference}")) == len(collection(package).items()) == bool(added)
+            assert (
+                len(select(saved(package, "document"), f"//w:{reference}"))
+                == len(collection(package).items())
+                == bool(added)
+            )
             assert (saved(package, name) is not None) == bool(added)

@@ -139,8 +139,18 @@ def test_applying_writes_only_what_differs():
     [
         (abstract_num(0) + num(1), 9, ValueError, out_of_range("level", 8)),
         (abstract_num(0) + num(1), -1, ValueError, out_of_range("level", 8)),
-        (abstract_num(0) + num(1, 0, override(1, "")), 1, ValueError, "Level is not defined by this numbering instance"),
-        (abstract_num(0, val("numStyleLink", "L")) + num(1), 0, NotImplementedError, "Linked numbering styles are not resolved"),
+        (
+            abstract_num(0) + num(1, 0, override(1, "")),
+            1,
+            ValueError,
+            "Level is not defined by this numbering instance",
+        ),
+        (
+            abstract_num(0, val("numStyleLink", "L")) + num(1),
+            0,
+            NotImplementedError,
+            "Linked numbering styles are not resolved",
+        ),
         (abstract_num(0, lvl(0) + "<w:lvl/>") + num(1), 0, ValueError, "Missing ilvl"),
         (abstract_num(0) + num(1, 5), 0, ValueError, "Abstract numbering definition does not exist"),
         ('<w:num w:numId="1"/>', 0, ValueError, "Numbering instance has no abstractNumId"),

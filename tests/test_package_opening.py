@@ -110,7 +110,10 @@ MALFORMED_ARCHIVES = {
     "local name": (lambda: GOOD.replace(b"a.png", b"c.png", 1), DISAGREES),
     "local name past the end": (lambda: local(name_size=0xFFFF), DISAGREES),
     "code page name": (lambda: both("é.png", named("é.png"), flags=0), "Non-UTF-8 ZIP entry names are unsupported"),
-    "false UTF-8": (lambda: named("é.png").replace("é".encode(), b"\xff\xff"), "Non-UTF-8 ZIP entry names are unsupported"),
+    "false UTF-8": (
+        lambda: named("é.png").replace("é".encode(), b"\xff\xff"),
+        "Non-UTF-8 ZIP entry names are unsupported",
+    ),
     "renaming field": (lambda: renamed_by_field(b"a.png"), "Non-UTF-8 ZIP entry names are unsupported"),
     "traversal": (lambda: named("../evil"), "Unsafe OPC part URI: /../evil"),
     "absolute": (lambda: named("/etc/passwd"), "Unsafe OPC part URI: //etc/passwd"),
@@ -233,7 +236,10 @@ def root(*records):
         (orphan('<Relationship Id="a"/>'), "Missing Target on OPC Relationship"),
         (orphan('<Relationship Id="a" Target="b"/>'), "Missing Type on OPC Relationship"),
         (orphan('<Relationship Id="a" TargetMode=""/>'), "Invalid relationship TargetMode"),
-        (orphan(relationship("a", "a:b", "c"), '<Relationship Id="a"/>'), "Duplicate relationship Id within one source part"),
+        (
+            orphan(relationship("a", "a:b", "c"), '<Relationship Id="a"/>'),
+            "Duplicate relationship Id within one source part",
+        ),
         (orphan(relationship("a", "a:b", "../c")), "Relationship target escapes the package root"),
         ({"word/_rels/.rels": relationships()}, "Invalid OPC part URI: /word/"),
         ({"_rels/.rels": None}, ONE_MAIN),

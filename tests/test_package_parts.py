@@ -48,7 +48,16 @@ def test_a_malformed_name_is_refused(package, message, names):
 def test_parts_are_found_in_any_case_and_keep_their_spelling(package):
     odd = "/A%20%C3%a9-._~!$&'()*+,;=@"
     assert package.add_part(odd, "/", b"odd").uri == odd
-    expected = [TYPES, "/_rels/.rels", odd, "/untyped", "/word/_rels/document.xml.rels", MAIN, STYLES, "/Word/Zebra.PNG"]
+    expected = [
+        TYPES,
+        "/_rels/.rels",
+        odd,
+        "/untyped",
+        "/word/_rels/document.xml.rels",
+        MAIN,
+        STYLES,
+        "/Word/Zebra.PNG",
+    ]
     for opened in (package, Package(package.bytes())):
         assert opened.part_names() == expected
         assert opened.resolve_part("/WORD/zebra.png") == "/Word/Zebra.PNG"
@@ -79,8 +88,13 @@ def test_a_new_content_type_replaces_the_override_at_the_end(package):
 
 
 def test_what_is_no_record_survives_a_change():
-    head = f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<t:Types xmlns:t="{CONTENT_TYPES}">\u00a0<!--note-->'
-    kept = f'<t:Override PartName="{MAIN}" ContentType="{word_type("document.main")}"> <?pi?></t:Override><other>text<a/></other>'
+    head = (
+        f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<t:Types xmlns:t="{CONTENT_TYPES}">\u00a0<!--note-->'
+    )
+    kept = (
+        f'<t:Override PartName="{MAIN}" ContentType="{word_type("document.main")}"> <?pi?>'
+        "</t:Override><other>text<a/></other>"
+    )
     package = package_of(extra={TYPES[1:]: f"{head}{kept}</t:Types>"})
     package.add_part("/a", "a/b", b"")
     assert package.read_part(TYPES).decode() == f'{head}{kept}<t:Override PartName="/a" ContentType="a/b"/></t:Types>'
@@ -181,7 +195,10 @@ SIGNING = "Creating digital signatures is unsupported"
         ("add_part", ("/word/Media", "a/b", b""), "OPC part already exists"),
         ("add_part", ("/a", "digital-signature", b""), SIGNING),
         ("add_part", ("/a", "bad", bytes(256 * MIB + 1)), "Part exceeds the 256 MiB limit"),
-        *(("add_part", ("/a", bad, b""), "Invalid content type") for bad in ["ab", "a/b; c", "a/\x7f", "a/\u2003", "a/\uffff"]),
+        *(
+            ("add_part", ("/a", bad, b""), "Invalid content type")
+            for bad in ["ab", "a/b; c", "a/\x7f", "a/\u2003", "a/\uffff"]
+        ),
         ("add_part", ("/a", "a/" + "b" * MIB, b""), "XML attribute exceeds the 1 MiB limit"),
         ("set_content_type", (STYLES, "a/" + "&" * (MIB // 4)), "XML attribute exceeds the 1 MiB limit"),
         ("set_content_type", (STYLES, "a/digital-signature"), SIGNING),

@@ -42,7 +42,12 @@ def package():
 def test_following_relationships(package):
     assert [list(item.items()) for item in package.relationships(MAIN.upper())[:2]] == [
         [("id", "rId1"), ("type", relationship_type("hyperlink")), ("target", PICTURE), ("target_mode", "External")],
-        [("id", "RID2"), ("type", relationship_type("image")), ("target", "media/picture.PNG"), ("target_mode", "Internal")],
+        [
+            ("id", "RID2"),
+            ("type", relationship_type("image")),
+            ("target", "media/picture.PNG"),
+            ("target_mode", "Internal"),
+        ],
     ]
     assert package.relationships(PICTURE) == package.relationships("/[Content_Types].xml") == []
     assert package.relationship_part(MAIN, "rId1") is None
@@ -63,7 +68,13 @@ def test_following_relationships(package):
 
 @pytest.mark.parametrize(
     "source, target",
-    [(MAIN, "../top.xml"), (MAIN, "/TOP.xml#a?b:c"), (MAIN, "./a/.././../top.xml"), ("/", "top.xml"), ("/", "a//../../top.xml")],
+    [
+        (MAIN, "../top.xml"),
+        (MAIN, "/TOP.xml#a?b:c"),
+        (MAIN, "./a/.././../top.xml"),
+        ("/", "top.xml"),
+        ("/", "a//../../top.xml"),
+    ],
 )
 def test_a_target_resolves_against_its_source(package, source, target):
     assert package.relationship_target(source, target) == "/top.xml"
@@ -72,7 +83,10 @@ def test_a_target_resolves_against_its_source(package, source, target):
 @pytest.mark.parametrize(
     "target, message",
     [
-        *((bad, f"Unsafe internal relationship target: {bad}") for bad in ["urn:x#y", "c:/x", "a?b", "a\\b", "//host/a"]),
+        *(
+            (bad, f"Unsafe internal relationship target: {bad}")
+            for bad in ["urn:x#y", "c:/x", "a?b", "a\\b", "//host/a"]
+        ),
         ("../../top.xml", "Relationship target escapes the package root"),
         ("a/b:c", "Unsafe character in OPC part URI: /word/a/b:c"),
         ("#only", "Invalid OPC part URI: /word/"),
@@ -87,14 +101,18 @@ def test_an_unsafe_target_is_refused(package, target, message):
 
 
 def test_a_target_takes_its_folder_from_the_source_and_not_from_the_relationship_part():
-    package = package_of(extra={"WORD/_rels/document.xml.rels": relationships(relationship("a", "comments", "gone.xml"))})
+    package = package_of(
+        extra={"WORD/_rels/document.xml.rels": relationships(relationship("a", "comments", "gone.xml"))}
+    )
     with refused(KeyError, "No such OPC part: /word/gone.xml"):
         declared_part(package, "WordprocessingCommentsPart")
 
 
 def test_the_first_relationship_of_a_part_makes_its_relationship_part(package):
     assert package.add_relationship(PICTURE.upper(), relationship_type("officeDocument"), "../document.xml") == "rId1"
-    assert package.add_relationship(PICTURE, "a:b", 'urn:"é"&', target_mode="External", relationship_id="RID1") == "RID1"
+    assert (
+        package.add_relationship(PICTURE, "a:b", 'urn:"é"&', target_mode="External", relationship_id="RID1") == "RID1"
+    )
     saved, name = unzipped(package.bytes()), "word/media/_rels/Picture.png.rels"
     assert saved[name].decode() == relationships(
         relationship("rId1", "officeDocument", "../document.xml", "Internal"),

@@ -5,22 +5,26 @@ import collections
 from lxml import etree
 from support import corpus, refused
 from support.markup import W
-from support.packages import MAIN, relationship_type
-from support.parts import relate, reopened_without, strict_type
+from support.packages import MAIN, relationship_type, strict_type
+from support.parts import relate, reopened_without
 
 from tavix._core import Package, package_stories
 
 
 def stories(package):
     """Each story as (part, local name of its element, its `w:id`)."""
-    return [(part.uri, part.xml.qname(node)[1], part.xml.attribute(node, W, "id")) for part, node in package_stories(package)]
+    return [
+        (part.uri, part.xml.qname(node)[1], part.xml.attribute(node, W, "id"))
+        for part, node in package_stories(package)
+    ]
 
 
 def test_stories_come_breadth_first_and_each_once():
     package = Package.new()
     glossary = relate(package, "glossaryDocument", "/word/glossary/document.xml", "<w:glossaryDocument/>").uri
     relate(package, "footer", "/word/glossary/footer.xml", "<w:ftr/>", source=glossary)
-    notes = """<w:footnotes><w:footnote w:id="-1" w:type="separator"/> <w:footnote w:id="2"><w:footnote w:id="3"/></w:footnote>
+    notes = """<w:footnotes><w:footnote w:id="-1" w:type="separator"/>
+        <w:footnote w:id="2"><w:footnote w:id="3"/></w:footnote>
         <w14:footnote w:id="4"/><w:endnote w:id="5"/><w:footnote w:id="1"/></w:footnotes>"""
     relate(package, "footnotes", "/word/notes.xml", notes)
     relate(package, "header", "/word/header.xml", "<w:hdr/>")
@@ -29,7 +33,9 @@ def test_stories_come_breadth_first_and_each_once():
     relate(package, "endnotes", "/word/endnotes.xml", '<w:endnotes><w:endnote w:id="7"/></w:endnotes>')
     relate(package, strict_type("comments"), "/word/comments.xml", '<w:comments><w:comment w:id="0"/></w:comments>')
     relate(package, "styles", "/word/styles.xml", b"not XML, and never read")
-    package.add_part("/word/orphan.xml", package.content_type("/word/header.xml"), package.read_part("/word/header.xml"))
+    package.add_part(
+        "/word/orphan.xml", package.content_type("/word/header.xml"), package.read_part("/word/header.xml")
+    )
 
     assert stories(package) == [
         (MAIN, "document", None),

@@ -6,8 +6,18 @@ import zipfile
 import pytest
 from support import corpus, refused
 from support.markup import W, element_at
-from support.packages import MAIN, package_of, relationship, relationship_type, unzipped, word_type, zipped
-from support.parts import relate, reopened_without, strict_type
+from support.packages import (
+    CORE_RELATIONSHIP,
+    MAIN,
+    package_of,
+    relationship,
+    relationship_type,
+    strict_type,
+    unzipped,
+    word_type,
+    zipped,
+)
+from support.parts import relate, reopened_without
 from support.validation import package_issues, package_report
 
 from tavix._core import Package, add_declared_part, analyze, validate_package
@@ -50,18 +60,52 @@ def test_planted_defects_are_reported_in_order():
     before = package.bytes()
     report = package_report(package)
 
-    lost = {"error": "No such OPC part: /word/lost.png", "part_uri": "/word/sheet.xml", "relationship_id": "rId1", "target": "/word/lost.png"}
-    sheet = {"id": "rId6", "type": relationship_type("worksheet"), "target": "/word/sheet.xml", "target_mode": "Internal"}
+    lost = {
+        "error": "No such OPC part: /word/lost.png",
+        "part_uri": "/word/sheet.xml",
+        "relationship_id": "rId1",
+        "target": "/word/lost.png",
+    }
+    sheet = {
+        "id": "rId6",
+        "type": relationship_type("worksheet"),
+        "target": "/word/sheet.xml",
+        "target_mode": "Internal",
+    }
     sheet |= {"part_uri": "/word/sheet.xml", "part_name": None}
     unreadable = "Invalid or unsupported ZIP archive: Invalid checksum"
     main, intact = {"path": "data/parts/MainDocumentPart.json"}, "readable payload with matching CRC and size"
     expected = [
-        ("part-content-type", MAIN, word_type("styles"), {"content_type": "text/plain", "part_uri": "/word/styles.xml"}, main),
+        (
+            "part-content-type",
+            MAIN,
+            word_type("styles"),
+            {"content_type": "text/plain", "part_uri": "/word/styles.xml"},
+            main,
+        ),
         ("part-not-allowed", MAIN, "a permitted MainDocumentPart relationship", sheet, main),
         ("part-cardinality", MAIN, f"at most one {relationship_type('settings')}", 2, main),
-        ("relationship-target", "/word/sheet.xml", "readable internal relationships", lost, {"path": "data/parts/None.json"}),
-        ("part-xml", "/word/numbering.xml", "well-formed XML", unreadable, {"path": "data/parts/NumberingDefinitionsPart.json"}),
-        ("part-root", "/word/footnotes.xml", [W, "footnotes"], [W, "endnotes"], {"path": "data/parts/FootnotesPart.json"}),
+        (
+            "relationship-target",
+            "/word/sheet.xml",
+            "readable internal relationships",
+            lost,
+            {"path": "data/parts/None.json"},
+        ),
+        (
+            "part-xml",
+            "/word/numbering.xml",
+            "well-formed XML",
+            unreadable,
+            {"path": "data/parts/NumberingDefinitionsPart.json"},
+        ),
+        (
+            "part-root",
+            "/word/footnotes.xml",
+            [W, "footnotes"],
+            [W, "endnotes"],
+            {"path": "data/parts/FootnotesPart.json"},
+        ),
         ("archive-integrity", "/word/damaged.png", intact, "Invalid checksum", {"source": "ZIP"}),
         ("archive-integrity", "/word/numbering.xml", intact, "Invalid checksum", {"source": "ZIP"}),
     ]
@@ -77,15 +121,29 @@ def test_planted_defects_are_reported_in_order():
         {"error": "Invalid checksum", "part_uri": "/word/numbering.xml"},
     ]
     assert part_gaps(report) == ["opaque-part:/word/sheet.xml", "unchecked-part:/word/styles.xml"]
-    assert report["scope"]["part_uris"] == [f"/word/{name}.xml" for name in ("document", "footnotes", "settings", "settings2", "footer", "footer2")]
+    assert report["scope"]["part_uris"] == [
+        f"/word/{name}.xml" for name in ("document", "footnotes", "settings", "settings2", "footer", "footer2")
+    ]
     assert package.bytes() == before
 
 
 def test_a_required_relationship_is_missed():
     package = Package.new()
     relate(package, "urn:extension", "/other.bin", b"", "text/plain")
-    relate(package, "pivotTable", "/pivot.xml", b"<a/>", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml", "/other.bin")
-    assert package_issues(package)[0] == ("part-required", "/pivot.xml", f"at least one {relationship_type('pivotCacheDefinition')}", 0)
+    relate(
+        package,
+        "pivotTable",
+        "/pivot.xml",
+        b"<a/>",
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+        "/other.bin",
+    )
+    assert package_issues(package)[0] == (
+        "part-required",
+        "/pivot.xml",
+        f"at least one {relationship_type('pivotCacheDefinition')}",
+        0,
+    )
 
 
 def test_what_cannot_be_judged_is_a_gap_and_no_issue():
@@ -93,13 +151,23 @@ def test_what_cannot_be_judged_is_a_gap_and_no_issue():
     package.replace_part(MAIN, b'<document xmlns="http://purl.oclc.org/ooxml/wordprocessingml/main"/>')
     package.add_relationship(MAIN, relationship_type("styles"), "urn:elsewhere", "External")
     relate(package, "urn:extension", "/extension.xml", b"not XML", "text/xml")
-    core = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"
-    relate(package, core, "/core.xml", b"<any/>", "application/vnd.openxmlformats-package.core-properties+xml", "/")
+    relate(
+        package,
+        CORE_RELATIONSHIP,
+        "/core.xml",
+        b"<any/>",
+        "application/vnd.openxmlformats-package.core-properties+xml",
+        "/",
+    )
     package.set_custom_xml("id", b"not XML")
 
     report = package_report(package)
     assert [issue for issue in report["issues"] if issue["category"] == "package"] == []
-    assert part_gaps(report) == ["opaque-part:/extension.xml", f"strict-part-root:{MAIN}", "unknown-part-root:/core.xml"]
+    assert part_gaps(report) == [
+        "opaque-part:/extension.xml",
+        f"strict-part-root:{MAIN}",
+        "unknown-part-root:/core.xml",
+    ]
     assert report["scope"]["part_uris"] == [MAIN, "/core.xml", "/customXml/itemProps1.xml"]
 
 
@@ -117,19 +185,30 @@ def test_a_part_type_is_checked_only_from_its_version_on():
 def test_the_reports_on_the_parts_are_merged():
     package = package_of(INVALID_PARAGRAPH)
     choice = '<mc:AlternateContent><mc:Choice Requires="w14"><w:p/></mc:Choice><mc:Fallback/></mc:AlternateContent>'
-    relate(package, "header", "/word/header.xml", f'<w:hdr>{choice}{INVALID_PARAGRAPH}</w:hdr>')
+    relate(package, "header", "/word/header.xml", f"<w:hdr>{choice}{INVALID_PARAGRAPH}</w:hdr>")
     report = package_report(package)
     parts = {uri: json.loads(analyze(package.xml(uri), relationships={})) for uri in (MAIN, "/word/header.xml")}
     assert all(part["issues"] for part in parts.values()) and report["coverage"]["skipped_regions"]
 
     assert report == {
-        "issues": [issue | {"part_uri": uri, "target": "Microsoft365"} for uri, part in parts.items() for issue in part["issues"]],
+        "issues": [
+            issue | {"part_uri": uri, "target": "Microsoft365"}
+            for uri, part in parts.items()
+            for issue in part["issues"]
+        ],
         "scope": {"part_uris": list(parts)},
         "source": parts[MAIN]["source"],
         "target": "Microsoft365",
         "coverage": {
-            **{key: sum(part["coverage"][key] for part in parts.values()) for key in ("schema_nodes_checked", "semantic_checks", "xsd_roots_checked")},
-            "skipped_regions": [region | {"part_uri": uri} for uri, part in parts.items() for region in part["coverage"]["skipped_regions"]],
+            **{
+                key: sum(part["coverage"][key] for part in parts.values())
+                for key in ("schema_nodes_checked", "semantic_checks", "xsd_roots_checked")
+            },
+            "skipped_regions": [
+                region | {"part_uri": uri}
+                for uri, part in parts.items()
+                for region in part["coverage"]["skipped_regions"]
+            ],
             "gaps": sorted({gap for part in parts.values() for gap in part["coverage"]["gaps"]}),
             "incomplete_dependencies": [],
             "complete": False,
@@ -142,8 +221,18 @@ def test_references_are_followed_into_other_parts():
     assert broken_references(package) == [(MAIN, "footnoteReference")]
 
     # The settings reach the footnotes by a path from the package root.
-    relate(package, "settings", "/word/settings.xml", '<w:settings><w:footnotePr><w:footnote w:id="1"/></w:footnotePr></w:settings>')
-    notes = relate(package, "footnotes", "/word/footnotes.xml", '<w:footnotes><w:footnote w:id="1"><w:p/></w:footnote></w:footnotes>').xml
+    relate(
+        package,
+        "settings",
+        "/word/settings.xml",
+        '<w:settings><w:footnotePr><w:footnote w:id="1"/></w:footnotePr></w:settings>',
+    )
+    notes = relate(
+        package,
+        "footnotes",
+        "/word/footnotes.xml",
+        '<w:footnotes><w:footnote w:id="1"><w:p/></w:footnote></w:footnotes>',
+    ).xml
     assert broken_references(package) == []
 
     notes.set_attribute(element_at(notes, "w:footnote"), W, "id", "2")
@@ -159,7 +248,10 @@ def test_a_reference_into_a_part_that_was_not_read_is_a_gap(content, content_typ
 
 
 def test_references_are_checked_against_the_relationships_of_their_part():
-    package = package_of('<w:sectPr><w:headerReference w:type="default" r:id="rId1"/><w:footerReference w:type="default" r:id="rId2"/></w:sectPr>')
+    package = package_of(
+        '<w:sectPr><w:headerReference w:type="default" r:id="rId1"/>'
+        '<w:footerReference w:type="default" r:id="rId2"/></w:sectPr>'
+    )
     relate(package, strict_type("header"), "/word/header.xml", "<w:hdr><w:p/></w:hdr>")
     package.add_relationship(MAIN, relationship_type("hyperlink"), "urn:link", "External")
     assert broken_references(package) == [(MAIN, "footerReference")]

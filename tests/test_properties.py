@@ -7,14 +7,13 @@ from lxml import etree
 from support import refused
 from support.definitions import bare, val
 from support.markup import names_under
-from support.packages import package_of, signed_package, unzipped
+from support.packages import CORE_RELATIONSHIP, package_of, signed_package, unzipped
 from support.validation import package_issues
 
 from tavix._core import NativeProperties, NativeSettings, Package
 
 CORE = "/docProps/core.xml"
 CORE_TYPE = "application/vnd.openxmlformats-package.core-properties+xml"
-CORE_RELATIONSHIP = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"
 CP = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"
 DC, TERMS = "http://purl.org/dc/elements/1.1/", "http://purl.org/dc/terms/"
 XSI_TYPE = "{http://www.w3.org/2001/XMLSchema-instance}type"
@@ -29,7 +28,9 @@ NAMES = {
 
 def with_core(content="", root="coreProperties", content_type=CORE_TYPE, targets=[(CORE,)]):
     package = Package.new()
-    package.add_part(CORE, content_type, f'<{root} xmlns="{CP}" xmlns:d="{DC}" xmlns:t="{TERMS}">{content}</{root}>'.encode())
+    package.add_part(
+        CORE, content_type, f'<{root} xmlns="{CP}" xmlns:d="{DC}" xmlns:t="{TERMS}">{content}</{root}>'.encode()
+    )
     for target in targets:
         package.add_relationship("/", CORE_RELATIONSHIP, *target)
     return package
@@ -56,7 +57,10 @@ def test_every_core_property_round_trips():
         (f"{{{uri}}}{name}", "dcterms:W3CDTF" if uri == TERMS else None) for name, uri in NAMES.items()
     ]
     theirs = docx.Document(io.BytesIO(package.bytes())).core_properties
-    assert (theirs.title, theirs.created.replace(tzinfo=None)) == (values["title"], datetime.datetime(2020, 1, 2, 3, 4, 5))
+    assert (theirs.title, theirs.created.replace(tzinfo=None)) == (
+        values["title"],
+        datetime.datetime(2020, 1, 2, 3, 4, 5),
+    )
 
     reopened.remove("title")
     assert reopened.keys() == list(values)[1:]
@@ -73,7 +77,11 @@ def test_an_existing_date_gets_a_type_whose_prefix_is_bound():
     package = with_core('<t:modified kept="yes">old</t:modified>')
     NativeProperties(package).set("modified", "new")
     [date] = saved_core(package)
-    assert (date.text, date.attrib, date.nsmap["dcterms"]) == ("new", {"kept": "yes", XSI_TYPE: "dcterms:W3CDTF"}, TERMS)
+    assert (date.text, date.attrib, date.nsmap["dcterms"]) == (
+        "new",
+        {"kept": "yes", XSI_TYPE: "dcterms:W3CDTF"},
+        TERMS,
+    )
 
 
 def test_foreign_repeated_and_mixed_properties():
@@ -144,7 +152,13 @@ def test_lookups_and_refused_values_create_no_part():
 def test_settings_land_in_schema_order():
     package = Package.new()
     settings = NativeSettings(package)
-    values = {"listSeparator": ";", "evenAndOddHeaders": True, "view": "print", "defaultTabStop": "720", "trackRevisions": False}
+    values = {
+        "listSeparator": ";",
+        "evenAndOddHeaders": True,
+        "view": "print",
+        "defaultTabStop": "720",
+        "trackRevisions": False,
+    }
     for name, value in values.items():
         settings.set(name, value)
     assert settings.keys() == ["view", "trackRevisions", "defaultTabStop", "evenAndOddHeaders", "listSeparator"]
@@ -170,7 +184,9 @@ def test_on_off_settings(value, written, read):
 
 
 def test_stored_settings_of_other_shapes():
-    settings = with_settings(f"<w:zoom/>{val('linkStyles', 'maybe')}<w:defaultTabStop/><w:rsids/><w14:view/>{'<w:view/>' * 2}")
+    settings = with_settings(
+        f"<w:zoom/>{val('linkStyles', 'maybe')}<w:defaultTabStop/><w:rsids/><w14:view/>{'<w:view/>' * 2}"
+    )
     assert settings.keys() == ["linkStyles", "defaultTabStop", "view", "view"]
     with pytest.raises(ValueError, match='^linkStyles: "maybe": '):
         settings.get("linkStyles")

@@ -7,8 +7,8 @@ import re
 import pytest
 from hypothesis import given, settings
 from support import corpus, generated, refused
-from support.markup import NAMESPACES, W, element_at, names_under, tree
-from support.reading import Content, local, outline, paragraphs, parsed
+from support.markup import NAMESPACES, W, element_at, local_name, names_under, tree
+from support.reading import Content, outline, paragraphs, parsed
 from support.word import (
     DRAWING,
     OBJECT,
@@ -56,7 +56,10 @@ def blocks_of(xml):
 def identities(xml):
     """Of each paragraph: its attributes, and the names in its properties."""
     return [
-        ({local(name): value for name, value in each.attrib.items()}, [local(item) for item in each.iterfind("w:pPr//*", NAMESPACES)])
+        (
+            {local_name(name): value for name, value in each.attrib.items()},
+            [local_name(item) for item in each.iterfind("w:pPr//*", NAMESPACES)],
+        )
         for each in paragraphs(xml)
     ]
 
@@ -176,7 +179,13 @@ def test_replacing_across_paragraphs(blocks, start, end, text, expected):
         (["a", paragraph("b", properties="<w:sectPr/>")], 1, 2, "", SECTION),
         ([paragraph("a", properties=tracked_mark("del")), "b"], 0, 2, "X", DISCARDS),
         ([paragraph("a", properties=REALIGNED), "b"], 0, 3, "X", DISCARDS),
-        ([paragraph("a", properties=tracked_mark("ins", "ins"))], 0, 0, "\n", "Conflicting paragraph-boundary revisions are unsupported"),
+        (
+            [paragraph("a", properties=tracked_mark("ins", "ins"))],
+            0,
+            0,
+            "\n",
+            "Conflicting paragraph-boundary revisions are unsupported",
+        ),
         ([paragraph("a", properties="<w:numPr><w:ins/></w:numPr>")], 0, 1, "X", REVISED_CONTEXT),
         ([table(["a"]).replace("<w:tr>", "<w:tr><w:trPr><w:del/></w:trPr>")], 0, 1, "X", REVISED_CONTEXT),
         ([table(["a"]).replace("<w:tcPr/>", "<w:tcPr><w14:conflictIns/></w:tcPr>")], 0, 1, "X", REVISED_CONTEXT),
@@ -191,8 +200,12 @@ def test_a_refused_replacement_changes_nothing(blocks, start, end, text, message
 
 
 def test_bad_text_and_bad_stories_are_refused():
-    whole = story("abc", paragraph('<w:fldSimple>' + run("12") + "</w:fldSimple>"), f"<w:sdt>{paragraph('d')}</w:sdt>")
-    for text, message in [("\x01\r", "Use \\n for paragraph boundaries"), ("a\n\x00", "Illegal XML character"), ("\uffff", "Illegal XML character")]:
+    whole = story("abc", paragraph("<w:fldSimple>" + run("12") + "</w:fldSimple>"), f"<w:sdt>{paragraph('d')}</w:sdt>")
+    for text, message in [
+        ("\x01\r", "Use \\n for paragraph boundaries"),
+        ("a\n\x00", "Illegal XML character"),
+        ("\uffff", "Illegal XML character"),
+    ]:
         with refused(ValueError, message):
             whole.range(1, 2).replace(text)
     with refused(ValueError, "Simple field has no instruction"):
@@ -256,7 +269,12 @@ def test_splitting_a_paragraph_story_answers_in_its_container():
     part = NativeStory(xml, blocks_of(xml)[1])
     assert part.find("a").replace("A").story.element_id == part.element_id
     result = part.find("b").replace("X\nY")
-    assert (result.story.element_id, result.start, result.text, part.text) == (element_at(xml, "w:body"), 7, "X\nY", "Yc")
+    assert (result.story.element_id, result.start, result.text, part.text) == (
+        element_at(xml, "w:body"),
+        7,
+        "X\nY",
+        "Yc",
+    )
 
 
 def test_new_paragraphs_keep_the_formatting_history_under_ids_of_their_own():
@@ -266,7 +284,9 @@ def test_new_paragraphs_keep_the_formatting_history_under_ids_of_their_own():
 
 
 def test_an_expanded_field_keeps_its_instruction_and_flags():
-    xml = tree(f'<x:p xmlns:x="{W}"><x:fldSimple x:fldLock="1" x:instr=" PAGE " x:dirty="true">{run("12")}</x:fldSimple></x:p>')
+    xml = tree(
+        f'<x:p xmlns:x="{W}"><x:fldSimple x:fldLock="1" x:instr=" PAGE " x:dirty="true">{run("12")}</x:fldSimple></x:p>'
+    )
     NativeStory(xml, xml.root).find("2").replace("X")
     assert outline(xml, run_end="·") == "{· PAGE ·|·1·X·}·"
     assert b'<w:fldChar w:fldCharType="begin" w:dirty="true" w:fldLock="1"/>' in xml.bytes()
@@ -356,7 +376,14 @@ def test_split_and_join_undo_each_other(offset, expected):
 
 def test_split_and_join_refuse_what_they_would_damage():
     revised = [paragraph(properties=properties) for properties in ("<w:sectPr/>", tracked_mark("ins"), REALIGNED)]
-    xml = story(paragraph(hyperlink("ab")), paragraph(simple_field("A", "12")), "<w:bookmarkEnd/>", "c", *revised, "<w:p><w:pPr/><w:pPr/></w:p>").xml
+    xml = story(
+        paragraph(hyperlink("ab")),
+        paragraph(simple_field("A", "12")),
+        "<w:bookmarkEnd/>",
+        "c",
+        *revised,
+        "<w:p><w:pPr/><w:pPr/></w:p>",
+    ).xml
     linked, with_field, marker, plain, section, marked, realigned, doubled = blocks_of(xml)[:-1]
     apart = "Only adjacent paragraphs in the same container can be joined"
     for operation, arguments, kind, message in [

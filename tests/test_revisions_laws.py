@@ -2,21 +2,27 @@
 
 import re
 
-from hypothesis import event, given, settings
-from hypothesis import strategies as st
+from hypothesis import event, given, settings, strategies as st
 from support import generated, refused, word
-from support.markup import W
-from support.tracked import local_name, outline, parsed
+from support.markup import W, local_name, w
+from support.reading import parsed
+from support.tracked import outline
 
 from tavix._core import revisions_apply, revisions_replace
 
 # An earlier revision at the edge of a field shows no text, yet must keep its place.
 earlier = st.builds(word.deleted, generated.runs) | st.builds(word.inserted, generated.runs)
-revised_fields = st.lists(earlier | generated.runs | generated.fields, max_size=3).map(lambda result: word.field("CODE", *result))
+revised_fields = st.lists(earlier | generated.runs | generated.fields, max_size=3).map(
+    lambda result: word.field("CODE", *result)
+)
 
 
 def properties_of(element):
-    return [local_name(child) for child in element.findall("w:pPr/*", {"w": W}) + element.findall("w:rPr/*", {"w": W}) if local_name(child) != "rPr"]
+    return [
+        local_name(child)
+        for child in element.findall("w:pPr/*", {"w": W}) + element.findall("w:rPr/*", {"w": W})
+        if local_name(child) != "rPr"
+    ]
 
 
 def atoms(element):
@@ -24,19 +30,19 @@ def atoms(element):
     for child in element:
         name = local_name(child)
         if name == "fldSimple":
-            yield from ["begin", child.get(f"{{{W}}}instr"), "separate", *atoms(child), "end"]
+            yield from ["begin", child.get(w("instr")), "separate", *atoms(child), "end"]
         elif name == "r":
             yield from atoms(child)
         elif name in ("t", "tab"):
             yield from ((character, properties_of(element)) for character in child.text or "\t")
         elif name in ("fldChar", "instrText"):
-            yield child.text or child.get(f"{{{W}}}fldCharType")
+            yield child.text or child.get(w("fldCharType"))
         elif name not in ("pPr", "rPr", "bookmarkStart", "bookmarkEnd"):
             yield name, list(atoms(child))
 
 
 def appearance(body):
-    return [(properties_of(paragraph), list(atoms(paragraph))) for paragraph in parsed(body).iter(f"{{{W}}}p")]
+    return [(properties_of(paragraph), list(atoms(paragraph))) for paragraph in parsed(body.xml).iter(w("p"))]
 
 
 def is_balanced(notation):

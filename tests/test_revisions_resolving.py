@@ -3,10 +3,18 @@
 import pytest
 from lxml import etree
 from support import corpus, refused
-from support.markup import W, element_at, names_under
+from support.markup import W, element_at, names_under, w
 from support.tracked import blocks, outline, story
 
-from tavix._core import NativeStory, Xml, revision_apply, revision_ids, revision_info, revision_properties, revisions_apply
+from tavix._core import (
+    NativeStory,
+    Xml,
+    revision_apply,
+    revision_ids,
+    revision_info,
+    revision_properties,
+    revisions_apply,
+)
 
 STALE = "XML node or document is no longer live"
 NOT_INLINE = "Only inline insertion/deletion wrappers directly in paragraphs are supported"
@@ -78,7 +86,10 @@ def test_unwrapped_content_keeps_its_ids_order_and_attributes():
     content, text = xml.children(wrapper), element_at(xml, "w:delText")
     revision_apply(xml, wrapper, False)
     assert xml.children(paragraph) == [first, *content, last]
-    assert (xml.qname(text), xml.attribute(text, "http://www.w3.org/XML/1998/namespace", "space")) == ((W, "t"), "preserve")
+    assert (xml.qname(text), xml.attribute(text, "http://www.w3.org/XML/1998/namespace", "space")) == (
+        (W, "t"),
+        "preserve",
+    )
 
 
 def test_the_later_paragraph_survives_a_join_with_its_properties():
@@ -115,8 +126,14 @@ def test_property_changes(content, holder, accepted, rejected):
         ("«<w:hyperlink>»[+a]«</w:hyperlink>»¶", NOT_INLINE),
         ("«<w:r><w:delText>a</w:delText></w:r>»¶", NOT_INLINE),
         (f"«{table('a¶', '<w:trPr><w:del/></w:trPr>')}»", NOT_INLINE),
-        (f"«<w:sdt><w:sdtContent>{blocks('[+a]¶')}</w:sdtContent></w:sdt>»", "Editing inside fields, content controls or other opaque containers is unsupported"),
-        (f"«<w:tbl><w:tr><w:tc>{blocks('[+a]¶')}</w:tc><w:trPr><w:del/></w:trPr></w:tr></w:tbl>»", "Paragraph or table revision context is unsupported"),
+        (
+            f"«<w:sdt><w:sdtContent>{blocks('[+a]¶')}</w:sdtContent></w:sdt>»",
+            "Editing inside fields, content controls or other opaque containers is unsupported",
+        ),
+        (
+            f"«<w:tbl><w:tr><w:tc>{blocks('[+a]¶')}</w:tc><w:trPr><w:del/></w:trPr></w:tr></w:tbl>»",
+            "Paragraph or table revision context is unsupported",
+        ),
         ('[+«<w:r><w:br w:type="page"/></w:r>»]¶', "Revision contains an unsupported run payload"),
         ("[-«<w:r><w:t>a</w:t></w:r>»]¶", "Revision contains text with the wrong insertion/deletion form"),
         ("[+«<w:r><w:delInstrText/></w:r>»]¶", "Revision contains text with the wrong insertion/deletion form"),
@@ -126,20 +143,32 @@ def test_property_changes(content, holder, accepted, rejected):
         ("[+«stray»]¶", "Revision contains non-run text"),
         ("a-¶", FINAL),
         (f"a+¶«{table('b¶')}»", FINAL),
-        ("«<w:pPr><w:rPr><w:ins>x</w:ins></w:rPr></w:pPr>»¶¶", "Conflicting or nonempty paragraph-boundary markup is unsupported"),
-        ("«<w:pPr><w:rPr><w:ins/><w:del/></w:rPr></w:pPr>»¶¶", "Conflicting paragraph-boundary revisions are unsupported"),
+        (
+            "«<w:pPr><w:rPr><w:ins>x</w:ins></w:rPr></w:pPr>»¶¶",
+            "Conflicting or nonempty paragraph-boundary markup is unsupported",
+        ),
+        (
+            "«<w:pPr><w:rPr><w:ins/><w:del/></w:rPr></w:pPr>»¶¶",
+            "Conflicting paragraph-boundary revisions are unsupported",
+        ),
         ("a-¶«<w:pPr><w:sectPr/></w:pPr>»¶", "Editing section-break paragraphs is unsupported"),
         (f"«<w:pPr><w:rPr><w:ins/></w:rPr>{PARAGRAPH_CHANGE}</w:pPr>»¶¶", DISCARDS),
         ("«<w:rPrChange/>»¶", "Expected a run or paragraph property change"),
         (f"«<w:r><w:rPr>{PARAGRAPH_CHANGE}</w:rPr></w:r>»¶", "Expected a run or paragraph property change"),
         (f"«{RUN_CHANGE}»¶", "Unsupported property revision location"),
-        (f"«<w:hyperlink><w:r>{RUN_CHANGE}</w:r></w:hyperlink>»¶", "Expected properties of an ordinary run or paragraph"),
+        (
+            f"«<w:hyperlink><w:r>{RUN_CHANGE}</w:r></w:hyperlink>»¶",
+            "Expected properties of an ordinary run or paragraph",
+        ),
         ("«<w:r><w:rPr><w:rPrChange/></w:rPr></w:r>»¶", ONE_SNAPSHOT),
         ("«<w:r><w:rPr><w:rPrChange><w:pPr/></w:rPrChange></w:rPr></w:r>»¶", ONE_SNAPSHOT),
         ("«<w:r><w:rPr><w:rPrChange><w:rPr/><w:rPr/></w:rPrChange></w:rPr></w:r>»¶", ONE_SNAPSHOT),
         (f"«<w:r><w:rPr><w:rPrChange>{RUN_CHANGE}</w:rPrChange></w:rPr></w:r>»¶", NESTED),
         (f"«<w:pPr>{RUN_CHANGE}{PARAGRAPH_CHANGE}</w:pPr>»¶", NESTED),
-        ("«<w:pPr><w:pPrChange><w:pPr><w:rPr/></w:pPr></w:pPrChange></w:pPr>»¶", "Paragraph history cannot replace paragraph-mark or section properties"),
+        (
+            "«<w:pPr><w:pPrChange><w:pPr><w:rPr/></w:pPr></w:pPrChange></w:pPr>»¶",
+            "Paragraph history cannot replace paragraph-mark or section properties",
+        ),
     ],
 )
 def test_one_refused_revision_leaves_the_whole_story_as_it_was(notation, message):
@@ -177,7 +206,10 @@ def main_part(path):
 
 def paragraph_texts(data):
     """The text of each paragraph, as lxml reads them."""
-    return ["".join(paragraph.xpath(".//w:t/text()", namespaces={"w": W})) for paragraph in etree.fromstring(data).iter(f"{{{W}}}p")]
+    return [
+        "".join(paragraph.xpath(".//w:t/text()", namespaces={"w": W}))
+        for paragraph in etree.fromstring(data).iter(w("p"))
+    ]
 
 
 # The others hold moves, revisions of tables, sections, numbering, content controls or formulas, or a tracked mark that

@@ -7,7 +7,14 @@ from support import refused
 from support.markup import W, element_at, markup, names_under
 from support.tracked import outline, story
 
-from tavix._core import NativeStory, revision_ids, revision_properties, revisions_apply, revisions_format, revisions_replace
+from tavix._core import (
+    NativeStory,
+    revision_ids,
+    revision_properties,
+    revisions_apply,
+    revisions_format,
+    revisions_replace,
+)
 
 OUTSIDE = "Target is outside this story"
 NAIVE = "date requires a timezone-aware datetime"
@@ -57,7 +64,10 @@ def test_tracked_replacement(before, start, end, text, after):
 @pytest.mark.parametrize("span", [(8, 10), (0, 8)], ids=["its result", "from an earlier paragraph"])
 def test_a_field_that_shares_its_run_with_other_text_is_refused_without_loss(span):
     begin, separate, end = (f'<w:fldChar w:fldCharType="{kind}"/>' for kind in ("begin", "separate", "end"))
-    body = story(f"ab¶«<w:r><w:t>Page </w:t>{begin}<w:instrText>PAGE</w:instrText>{separate}<w:t>12</w:t>{end}<w:t> of</w:t></w:r>»¶")
+    body = story(
+        "ab¶«<w:r>"
+        f"<w:t>Page </w:t>{begin}<w:instrText>PAGE</w:instrText>{separate}<w:t>12</w:t>{end}<w:t> of</w:t></w:r>»¶"
+    )
     with refused(NotImplementedError, "Boundary is inside protected XML"):
         track(body, *span, "X")
     assert outline(body) == "ab¶Page {PAGE|12} of¶"
@@ -76,8 +86,18 @@ def test_the_order_of_the_result_and_of_the_ids():
     taken = "".join(f'<w:bookmarkEnd w:id="{value}"/>' for value in ("0", " 2 ", "+3", "-1", "x", "", "9" * 20))
     body = story(f"AB¶CD¶«{taken}»¶")
     xml = body.xml
-    written = [(xml.qname(node)[1], xml.qname(xml.parent(node))[1], xml.attribute(node, W, "id")) for node in track(body, 1, 4, "X\nY")]
-    assert written == [("del", "p", "1"), ("del", "p", "4"), ("del", "rPr", "5"), ("ins", "p", "6"), ("ins", "rPr", "8"), ("ins", "p", "7")]
+    written = [
+        (xml.qname(node)[1], xml.qname(xml.parent(node))[1], xml.attribute(node, W, "id"))
+        for node in track(body, 1, 4, "X\nY")
+    ]
+    assert written == [
+        ("del", "p", "1"),
+        ("del", "p", "4"),
+        ("del", "rPr", "5"),
+        ("ins", "p", "6"),
+        ("ins", "rPr", "8"),
+        ("ins", "p", "7"),
+    ]
 
 
 def test_a_mark_lands_at_its_schema_position():
@@ -121,7 +141,11 @@ def test_the_date_defaults_to_now():
     body = story("¶")
     before = datetime.datetime.now(datetime.UTC)
     (insertion,) = track(body, 0, 0, "X")
-    assert before <= datetime.datetime.fromisoformat(body.xml.attribute(insertion, W, "date")) <= datetime.datetime.now(datetime.UTC)
+    assert (
+        before
+        <= datetime.datetime.fromisoformat(body.xml.attribute(insertion, W, "date"))
+        <= datetime.datetime.now(datetime.UTC)
+    )
 
 
 @pytest.mark.parametrize(
@@ -153,7 +177,9 @@ def test_the_span_must_be_writable_fresh_and_inside_the_story():
         revisions_replace(body, story("AB¶CD¶").range(0, 1), "X", "Ann")
     with refused(ValueError, OUTSIDE):
         revisions_replace(paragraph, body.find("C"), "X", "Ann")
-    with refused(NotImplementedError, "Tracked paragraph creation requires a containing Story, not paragraph-only scope"):
+    with refused(
+        NotImplementedError, "Tracked paragraph creation requires a containing Story, not paragraph-only scope"
+    ):
         track(paragraph, 0, 1, "X\nY")
 
     span = paragraph.range(0, 1)
@@ -176,7 +202,11 @@ def test_tracked_formatting(content, target, properties, children, current, earl
     body = story(f"«{content}»¶")
     xml, node = body.xml, element_at(body.xml, target)
     change = revisions_format(body, node, markup(properties), "Ann")
-    assert [" ".join(names_under(xml, holder)) for holder in (node, *revision_properties(xml, change))] == [children, current, earlier]
+    assert [" ".join(names_under(xml, holder)) for holder in (node, *revision_properties(xml, change))] == [
+        children,
+        current,
+        earlier,
+    ]
     assert xml.attribute(change, W, "author") == "Ann"
 
 
@@ -185,14 +215,32 @@ def test_tracked_formatting(content, target, properties, children, current, earl
     [
         ("A¶", "w:t", BOLD, ValueError, "Formatting target requires a run or paragraph"),
         ("[+A]¶", "w:r", BOLD, NotImplementedError, "Formatting requires an ordinary paragraph"),
-        ("«<w:sdt><w:p/></w:sdt>»", "w:p", INDENTED, NotImplementedError, "Editing inside fields, content controls or other opaque containers is unsupported"),
+        (
+            "«<w:sdt><w:p/></w:sdt>»",
+            "w:p",
+            INDENTED,
+            NotImplementedError,
+            "Editing inside fields, content controls or other opaque containers is unsupported",
+        ),
         ("A¶", "w:r", INDENTED, ValueError, "Expected w:rPr properties"),
-        ("A¶", "w:p", "<w:pPr><w:sectPr/></w:pPr>", ValueError, "Supply paragraph base properties only; paragraph-mark and section properties are retained"),
+        (
+            "A¶",
+            "w:p",
+            "<w:pPr><w:sectPr/></w:pPr>",
+            ValueError,
+            "Supply paragraph base properties only; paragraph-mark and section properties are retained",
+        ),
         ("«<w:pPr/><w:pPr/>»¶", "w:p", INDENTED, ValueError, "Multiple pPr elements"),
         ("A¶", "w:r", "<w:rPr><w:rPrChange/></w:rPr>", NotImplementedError, NESTED),
         ("«<w:r><w:rPr><w:rPrChange/></w:rPr></w:r>»¶", "w:r", BOLD, NotImplementedError, NESTED),
         ("A-¶¶", "w:p", INDENTED, NotImplementedError, NESTED),
-        ("A¶", "w:r", "<w:rPr><w:jc/></w:rPr>", ValueError, "w:jc has no unambiguous slot in w:CT_RPr/w:rPr; supply index="),
+        (
+            "A¶",
+            "w:r",
+            "<w:rPr><w:jc/></w:rPr>",
+            ValueError,
+            "w:jc has no unambiguous slot in w:CT_RPr/w:rPr; supply index=",
+        ),
     ],
 )
 def test_refused_formatting_changes_nothing(notation, target, properties, kind, message):

@@ -88,7 +88,8 @@ def test_attach_element_copies_from_another_tree_or_the_same():
             "<w:tcPr/>",
             "w:tcPr",
             "w:tcPr has no schema type on its own: it could be w:CT_TcPr/w:tcPr or w:CT_TcPrInner/w:tcPr or "
-            "w:CT_TcPrStyle/w:tcPr or w:CT_TcPrStyleOverride/w:tcPr; build it inside its parent or attach it to a live one",
+            "w:CT_TcPrStyle/w:tcPr or w:CT_TcPrStyleOverride/w:tcPr; "
+            "build it inside its parent or attach it to a live one",
         ),
     ],
 )

@@ -23,7 +23,11 @@ RUN = "w:CT_R/w:r"
         ("<a:ext/>", "a:ext", None),
         ("<w:r><w:rPr/></w:r>", "w:rPr", "w:CT_RPr/w:rPr"),
         ("<w:p><w:pPr><w:rPr/></w:pPr></w:p>", "w:rPr", "w:CT_ParaRPr/w:rPr"),
-        ("<w:r><mc:AlternateContent><mc:Choice><w:rPr/></mc:Choice></mc:AlternateContent></w:r>", "w:rPr", "w:CT_RPr/w:rPr"),
+        (
+            "<w:r><mc:AlternateContent><mc:Choice><w:rPr/></mc:Choice></mc:AlternateContent></w:r>",
+            "w:rPr",
+            "w:CT_RPr/w:rPr",
+        ),
         ("<w:r><mc:AlternateContent><mc:Choice/></mc:AlternateContent></w:r>", "mc:Choice", None),
         ("<w:body><w:b/></w:body>", "w:b", None),
         ("<w:body><w:unknown><w:b/></w:unknown></w:body>", "w:b", "w:CT_OnOff/w:b"),
@@ -131,7 +135,10 @@ def test_typed_access_refuses_bad_values_unknown_properties_and_stale_views():
         _core.set_typed_attribute(*view, "Name", '"\n' + "n" * 39)
     with refused(ValueError, 'Val: "none": lexical, facet:RequiredValidator'):
         _core.set_typed_attribute(*typed_view(JUSTIFICATION.format("")), "Val", "none")
-    with refused(NotImplementedError, "Unchecked setter constraints: enum-facet-version:DocumentFormat.OpenXml.Wordprocessing.JustificationValues"):
+    with refused(
+        NotImplementedError,
+        "Unchecked setter constraints: enum-facet-version:DocumentFormat.OpenXml.Wordprocessing.JustificationValues",
+    ):
         _core.set_typed_attribute(*typed_view(JUSTIFICATION.format("")), "Val", "left")
     with refused(ValueError, "unknown typed attribute"):
         _core.typed_attribute(*view, "name")
@@ -154,7 +161,11 @@ def test_the_tables_of_the_model():
     enums = _core.facade_enums()
     facets = {full_name: (prefix, name, members) for full_name, prefix, name, members in enums}
     assert (len(enums), enums[0][1]) == (582, "a15")
-    assert facets["DocumentFormat.OpenXml.Wordprocessing.OnOffOnlyValues"] == ("w", "OnOffOnlyValues", [("on", "on"), ("off", "off")])
+    assert facets["DocumentFormat.OpenXml.Wordprocessing.OnOffOnlyValues"] == (
+        "w",
+        "OnOffOnlyValues",
+        [("on", "on"), ("off", "off")],
+    )
     assert facets["DocumentFormat.OpenXml.Wordprocessing.JustificationValues"][2][0] == ("Left", "left")
 
     types = {type_id: rest for type_id, *rest in _core.facade_types()}

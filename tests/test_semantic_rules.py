@@ -61,7 +61,9 @@ def test_relationship_types(id, relationships, is_broken):
     ],
 )
 def test_references_into_other_parts(id, name, complete, is_broken):
-    report = Analysis(f"<w:footnoteReference w:id='{id}'/>", dependencies={name: tree(FOOTNOTES)}, complete_dependencies=complete)
+    report = Analysis(
+        f"<w:footnoteReference w:id='{id}'/>", dependencies={name: tree(FOOTNOTES)}, complete_dependencies=complete
+    )
     assert outcome(report, FOOTNOTE_EXISTS) == is_broken
     assert report.gaps("dependency:") == ["dependency:FootnotesPart"] * (is_broken is None)
 
@@ -75,4 +77,7 @@ def test_a_tree_can_be_its_own_dependency():
 def test_a_rule_of_another_form_is_a_gap_unless_it_is_newer_than_the_target():
     early, late = (Analysis(document("<w:p/><w:p/>"), target) for target in ("Office2007", "Office2010"))
     assert (early.coverage["semantic_checks"], early.gaps("semantic:")) == (4, [])
-    assert (late.coverage["semantic_checks"], late.gaps("semantic:")) == (0, ["semantic:sdk-schematron-827", "semantic:sdk-schematron-829"])
+    assert (late.coverage["semantic_checks"], late.gaps("semantic:")) == (
+        0,
+        ["semantic:sdk-schematron-827", "semantic:sdk-schematron-829"],
+    )

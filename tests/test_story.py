@@ -2,8 +2,7 @@
 
 import docx
 import pytest
-from hypothesis import given
-from hypothesis import strategies as st
+from hypothesis import given, strategies as st
 from support import corpus, generated, refused
 from support.markup import W, element_at, tree
 from support.reading import Content
@@ -80,13 +79,19 @@ def test_text_of_blocks_in_both_views(blocks, current, original):
                 assert whole.range(start, end).text == text[start:end]
 
 
-@given(generated.bodies(generated.any_content), st.text(generated.ALPHABET + "\n", min_size=1, max_size=2), st.integers(-40, 40))
+@given(
+    generated.bodies(generated.any_content),
+    st.text(generated.ALPHABET + "\n", min_size=1, max_size=2),
+    st.integers(-40, 40),
+)
 def test_text_and_find_agree_with_python(body, literal, start):
     whole = story(body)
     text = Content(whole.xml).text
     assert whole.text == text
     found, expected = whole.find(literal, start), text.find(literal, start)
-    assert (found and (found.start, found.end, found.text)) == (None if expected < 0 else (expected, expected + len(literal), literal))
+    assert (found and (found.start, found.end, found.text)) == (
+        None if expected < 0 else (expected, expected + len(literal), literal)
+    )
 
 
 def test_find_reaches_across_any_number_of_paragraphs():
@@ -134,7 +139,12 @@ def test_a_range_lies_in_the_text():
 def test_paragraph_of_a_range():
     whole = story(marked("ab", "del"), "cd", "ef", "<w:sdt/>")
     first, second, third = whole.xml.element_children(element_at(whole.xml, "w:body"))[:3]
-    assert [whole.range(*ends).paragraph_id for ends in [(0, 2), (2, 2), (2, 4), (5, 5)]] == [first, first, second, third]
+    assert [whole.range(*ends).paragraph_id for ends in [(0, 2), (2, 2), (2, 4), (5, 5)]] == [
+        first,
+        first,
+        second,
+        third,
+    ]
     for ends in [(1, 3), (4, 5)]:
         with refused(ValueError, "Range spans paragraphs"):
             whole.range(*ends).paragraph_id
@@ -172,6 +182,11 @@ def test_position_of_a_marker():
             whole.position(other)
     first_paragraph = NativeStory(whole.xml, element_at(whole.xml, "w:p"))
     in_control = f"<w:sdt><w:sdtContent>{paragraph(bookmark())}</w:sdtContent></w:sdt>"
-    for part in [first_paragraph, story(bookmark()), story(in_control), story(paragraph(f"<w:smartTag>{bookmark()}</w:smartTag>"))]:
+    for part in [
+        first_paragraph,
+        story(bookmark()),
+        story(in_control),
+        story(paragraph(f"<w:smartTag>{bookmark()}</w:smartTag>")),
+    ]:
         with refused(ValueError, "Marker is outside the projected story"):
             part.position(element_at(part.xml, "w:bookmarkStart"))

@@ -51,7 +51,11 @@ def test_fragments_keep_their_order_and_an_empty_name_stays_empty():
         (dict(id="", kind="x"), ValueError, "style_id requires a nonempty string"),
         (dict(id="A", kind="Paragraph"), ValueError, BAD_KIND),
         (dict(id="A", kind="character", based_on="B", paragraph=[KEEP]), KeyError, "B"),
-        (dict(id="A", kind="character", paragraph=[KEEP]), ValueError, "Character styles cannot have paragraph properties"),
+        (
+            dict(id="A", kind="character", paragraph=[KEEP]),
+            ValueError,
+            "Character styles cannot have paragraph properties",
+        ),
         (dict(id="A", name="\0"), ValueError, "Illegal XML character"),
     ],
 )
@@ -139,7 +143,9 @@ def test_refusals_to_apply():
     definitions = styles(style("A"), style(""), style("List", kind="numbering"))
     package = package_of("<w:p><w:pPr/><w:pPr/></w:p>", styles=definitions)
     main, before = package.xml(MAIN), package.bytes()
-    for each, message in zip(style_items(package), ["Multiple pPr elements", "Style has no styleId", BAD_KIND], strict=True):
+    for each, message in zip(
+        style_items(package), ["Multiple pPr elements", "Style has no styleId", BAD_KIND], strict=True
+    ):
         with refused(ValueError, message):
             each.apply(main, element_at(main, "w:p"))
     with refused(ValueError, "Element does not belong to this package"):

@@ -80,7 +80,10 @@ def test_a_table_is_added_saved_and_edited():
 def test_a_new_table_has_no_formatting():
     xml = tree("<w:hdr/>")
     content = row(cell(f"<w:p>{word.run('a')}</w:p><w:p><w:r/></w:p>")) + row(cell(f"<w:p>{word.run('b ')}</w:p>"))
-    assert bare(xml, Table.add(xml, xml.root, [["a\n"], ["b "]], [5]).node_id) == f"<w:tbl><w:tblPr/>{grid(5)}{content}</w:tbl>"
+    assert (
+        bare(xml, Table.add(xml, xml.root, [["a\n"], ["b "]], [5]).node_id)
+        == f"<w:tbl><w:tblPr/>{grid(5)}{content}</w:tbl>"
+    )
 
 
 @pytest.mark.parametrize(
@@ -126,13 +129,20 @@ def test_new_rows_and_columns_copy_formatting_but_no_text_or_identity():
         runs = (f'<w:r w:rsidR="1"><w:rPr><w:b/></w:rPr>{text}</w:r>' for text in texts)
         return cell("".join(f"<w:p><w:pPr><w:keepNext/></w:pPr>{run}</w:p>" for run in runs), "<w:noWrap/>")
 
-    model = formatted("<w:t>old</w:t>").replace("</w:p>", f"{word.run('more')}</w:p><w:p/>").replace("<w:p>", '<w:p w14:paraId="2">')
+    model = (
+        formatted("<w:t>old</w:t>")
+        .replace("</w:p>", f"{word.run('more')}</w:p><w:p/>")
+        .replace("<w:p>", '<w:p w14:paraId="2">')
+    )
     header = "<w:trPr><w:tblHeader/></w:trPr>"
     table = table_of(grid(9), row(cell()), f'<w:tr w14:paraId="3" w:rsidR="4" w14:textId="5">{header}{model}</w:tr>')
     for index in (2, 1):
         added = table.insert_row(index, ["\t\n"])
         assert bare(table.xml, added) == f'<w:tr w:rsidR="4">{header}{formatted("<w:tab/>", "")}</w:tr>'
-    assert [bare(table.xml, added) for added in table.insert_column(1)] == [cell("<w:p><w:r/></w:p>"), *[formatted("")] * 3]
+    assert [bare(table.xml, added) for added in table.insert_column(1)] == [
+        cell("<w:p><w:r/></w:p>"),
+        *[formatted("")] * 3,
+    ]
 
 
 @pytest.mark.parametrize(
@@ -161,7 +171,12 @@ def test_only_a_plain_table_is_edited(content, message):
 
 def test_a_bad_index_or_bad_values_change_nothing():
     table, single = table_of(grid(1, 1), row(cell(), cell()) * 2), table_of(grid(1), row(cell()))
-    for use, index in [(Table.cells, 2), (Table.cells, -(2**63)), (Table.delete_column, 2), *zip(EDITS, [3, -3, 2**64 - 1, -3])]:
+    for use, index in [
+        (Table.cells, 2),
+        (Table.cells, -(2**63)),
+        (Table.delete_column, 2),
+        *zip(EDITS, [3, -3, 2**64 - 1, -3]),
+    ]:
         with refused(IndexError, str(index)):
             use(table, index)
     with refused(ValueError, "Row values must match the column grid"):

@@ -50,15 +50,45 @@ FORMS = {
         ["5", "5.", "-.5", "+5.25E-3", " 1e999 ", "INF", "-INF", "NaN"],
         ["+INF", "inf", "nan", "Infinity", "1,5", ".", "e5", "1e", "1e+", "1.2.3", "0x1", ""],
     ),
-    "v:arc@:startangle": (["-.000", "5.", " +0.1000 ", f"00{2**96 - 1}.0"], [str(2**96), "1" + "0" * 29, "1e5", ".", "-", ""]),
+    "v:arc@:startangle": (
+        ["-.000", "5.", " +0.1000 ", f"00{2**96 - 1}.0"],
+        [str(2**96), "1" + "0" * 29, "1e5", ".", "-", ""],
+    ),
     "w:cellMerge@w:date": (
-        ["2024-02-29T23:59:59", " 2024-05-01T10:00:00.1234567891Z ", "0001-01-01T00:00:00+23:59", "9999-12-31T00:00:00-02:00"],
-        ["2023-02-29T10:00:00", "2024-13-01T10:00:00", "0000-05-01T10:00:00", "2024-05-01T24:00:00", "2024-05-01T10:60:00"]
-        + ["2016-12-31T23:59:60Z", "2024-05-01 10:00:00", "2024-05-01t10:00:00", "2024-05-01T10:00:00z", "2024-05-01T10:00"]
-        + ["2024-05-01T10:00:00.", "2024-05-01T10:00:00+24:00", "2024-05-01T10:00:00+0200", "2024-05-01T10:00:00Z1", "202", ""],
+        [
+            "2024-02-29T23:59:59",
+            " 2024-05-01T10:00:00.1234567891Z ",
+            "0001-01-01T00:00:00+23:59",
+            "9999-12-31T00:00:00-02:00",
+        ],
+        [
+            "2023-02-29T10:00:00",
+            "2024-13-01T10:00:00",
+            "0000-05-01T10:00:00",
+            "2024-05-01T24:00:00",
+            "2024-05-01T10:60:00",
+        ]
+        + [
+            "2016-12-31T23:59:60Z",
+            "2024-05-01 10:00:00",
+            "2024-05-01t10:00:00",
+            "2024-05-01T10:00:00z",
+            "2024-05-01T10:00",
+        ]
+        + [
+            "2024-05-01T10:00:00.",
+            "2024-05-01T10:00:00+24:00",
+            "2024-05-01T10:00:00+0200",
+            "2024-05-01T10:00:00Z1",
+            "202",
+            "",
+        ],
     ),
     "w:documentProtection@w:algIdExt": (["", "0aFf"], ["0aF", " 0a ", "0g"]),
-    "w:documentProtection@w:hash": (["", " ", "QQ==", "QR= =", "QU\nJD", "+/8="], ["QQ", "QQ=", "Q===", "QQ=A", "QUJDQ", "QU-_"]),
+    "w:documentProtection@w:hash": (
+        ["", " ", "QQ==", "QR= =", "QU\nJD", "+/8="],
+        ["QQ", "QQ=", "Q===", "QQ=A", "QUJDQ", "QU-_"],
+    ),
     "w:background@w:themeColor": (["accent1"], ["Accent1", " accent1", ""]),
     "dgm:forEach@:st": (["1", " 1  -2\u20033\n"], ["", " \u00a0", "1 x"]),
     "dgm:forEach@:axis": (["self ch"], ["self chx"]),
@@ -76,7 +106,11 @@ def test_lexical_forms(place):
     [
         ("w:cellMerge@w:date", ["2024", "2024-05-01", "10:00:00Z"], "datetime:non-timestamp"),
         ("v:arc@:startangle", ["0." + "0" * 28 + "1", f"{2**96 // 10}.9"], "decimal:precision-rounding"),
-        ("w:pgNumType@w:fmt", ["custom"], "enum-facet-version:DocumentFormat.OpenXml.Wordprocessing.NumberFormatValues"),
+        (
+            "w:pgNumType@w:fmt",
+            ["custom"],
+            "enum-facet-version:DocumentFormat.OpenXml.Wordprocessing.NumberFormatValues",
+        ),
         ("w:embedBold@w:fontKey", ["no guid"], f"pattern:{GUID}"),
         ("ac:characteristic@:vocabulary", ["no uri"], "facet:StringValidator.IsUri"),
     ],
@@ -128,7 +162,11 @@ def test_a_malformed_value_fails_every_validator_after_its_type():
     ],
 )
 def test_validators_follow_the_target(place, value, in_2007, in_2010, latest):
-    assert [verdict(place, value, target) for target in ("Office2007", "Office2010", "Microsoft365")] == [in_2007, in_2010, latest]
+    assert [verdict(place, value, target) for target in ("Office2007", "Office2010", "Microsoft365")] == [
+        in_2007,
+        in_2010,
+        latest,
+    ]
 
 
 @pytest.mark.parametrize(

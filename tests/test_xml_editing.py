@@ -70,14 +70,38 @@ def test_node_descriptions_are_compact_json_with_sorted_keys():
         ("<a><b/></a>", "copy", (0, 1, 0), 2, "<a><b><a><b/></a></b></a>"),
         ("<a x='1' y='2'/>", "set_attribute", (0, "", "x", "3"), None, '<a x="3" y="2"/>'),
         ("<a><b/></a>", "set_attribute", (0, "u", "x", "1", "p"), None, '<a xmlns:p="u" p:x="1"><b/></a>'),
-        ("<a xmlns:p='u' xmlns:q='u' q:x=''/>", "set_attribute", (0, "u", "x", "1"), None, '<a xmlns:p="u" xmlns:q="u" q:x="1"/>'),
-        ("<a xmlns:w='v'><b xmlns:w1='v'/></a>", "set_attribute_ns", (1, "u", "x", "", "w"), "w2", '<a xmlns:w="v" xmlns:w2="u"><b xmlns:w1="v" w2:x=""/></a>'),
+        (
+            "<a xmlns:p='u' xmlns:q='u' q:x=''/>",
+            "set_attribute",
+            (0, "u", "x", "1"),
+            None,
+            '<a xmlns:p="u" xmlns:q="u" q:x="1"/>',
+        ),
+        (
+            "<a xmlns:w='v'><b xmlns:w1='v'/></a>",
+            "set_attribute_ns",
+            (1, "u", "x", "", "w"),
+            "w2",
+            '<a xmlns:w="v" xmlns:w2="u"><b xmlns:w1="v" w2:x=""/></a>',
+        ),
         ("<a xmlns='u'/>", "set_attribute_ns", (0, "u", "x", "", ""), "ns", '<a xmlns="u" xmlns:ns="u" ns:x=""/>'),
         ("<a xmlns:p='u' p:x='' x=''/>", "remove_attribute", (0, "u", "x"), None, '<a xmlns:p="u" x=""/>'),
         ("<a xmlns='d'><b/></a>", "rename", (0, "", "c"), None, '<c><b xmlns="d"/></c>'),
         ("<a xmlns:p='u'/>", "rename", (0, "u", "c"), None, '<p:c xmlns:p="u"/>'),
-        ("<a xmlns:p='u'><p:b/></a>", "declare_namespace", (0, "p", "v"), None, '<a xmlns:p="v"><p:b xmlns:p="u"/></a>'),
-        ("<a xmlns:p='u'>x</a>", "insert_xml", (0, 0, b"s<p:b>t</p:b><!--c-->"), [2, 3, 5], '<a xmlns:p="u">s<p:b>t</p:b><!--c-->x</a>'),
+        (
+            "<a xmlns:p='u'><p:b/></a>",
+            "declare_namespace",
+            (0, "p", "v"),
+            None,
+            '<a xmlns:p="v"><p:b xmlns:p="u"/></a>',
+        ),
+        (
+            "<a xmlns:p='u'>x</a>",
+            "insert_xml",
+            (0, 0, b"s<p:b>t</p:b><!--c-->"),
+            [2, 3, 5],
+            '<a xmlns:p="u">s<p:b>t</p:b><!--c-->x</a>',
+        ),
         ("<a><b/><c/></a>", "replace_node", (1, "x<d/>".encode("utf-16")), [3, 4], "<a>x<d/><c/></a>"),
         ("<a><b/></a>", "replace_node", (1, b""), [], "<a/>"),
         ("<!--c--><a/>", "replace_node", (1, b" <b/>"), [2, 3], "<!--c--> <b/>"),
@@ -96,7 +120,12 @@ def test_edits(before, method, arguments, result, after):
         ("text", (2**32 + A,), ReferenceError, STALE),
         ("qname", (TEXT,), ValueError, "Expected an XML element"),
         ("check_qname", ("a:b:c",), ValueError, 'Invalid XML local name "b:c"'),
-        ("check_qname", ("'\"\\\t\0\x7f\u200bé",), ValueError, r'Invalid XML local name "' + r"'\"\\\t\0\u{7f}\u{200b}é" + '"'),
+        (
+            "check_qname",
+            ("'\"\\\t\0\x7f\u200bé",),
+            ValueError,
+            r'Invalid XML local name "' + r"'\"\\\t\0\u{7f}\u{200b}é" + '"',
+        ),
         ("delete", (A,), ValueError, "Cannot delete the document element"),
         ("insert_text", (A, 5, "x"), IndexError, "XML content index out of range"),
         ("insert_text", (TEXT, 5, "x"), ValueError, "Only elements have child content"),
@@ -181,7 +210,11 @@ def test_placing_a_subtree_respects_the_depth_limit():
 def test_emptied_slots_count_towards_the_node_limit():
     tree = Xml(b"<r><x><y/></x><z>" + b"<a/>" * 999_995 + b"</z></r>")
     tree.delete(3)
-    for overflow in (lambda: tree.copy(1, 0, 0), lambda: tree.insert_xml(0, 0, b"<b/><c/>"), lambda: tree.replace(b"<b><c/></b>")):
+    for overflow in (
+        lambda: tree.copy(1, 0, 0),
+        lambda: tree.insert_xml(0, 0, b"<b/><c/>"),
+        lambda: tree.replace(b"<b><c/></b>"),
+    ):
         with refused(ValueError, TOO_MANY):
             overflow()
     assert (tree.revision, tree.copy(2, 0, 0)) == (1, 999_999)

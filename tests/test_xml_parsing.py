@@ -22,7 +22,10 @@ def rewritten(data):
 
 def canonical(data):
     """What lxml reads: every node with its names, attributes, text and the bindings in scope."""
-    return [(node.tag, node.prefix, node.items(), node.nsmap, node.text, node.tail, len(node)) for node in etree.fromstring(data).iter()]
+    return [
+        (node.tag, node.prefix, node.items(), node.nsmap, node.text, node.tail, len(node))
+        for node in etree.fromstring(data).iter()
+    ]
 
 
 @corpus.each(corpus.archives())
@@ -54,10 +57,16 @@ def test_every_encoding_is_kept_until_an_edit_and_then_becomes_utf8(mark, codec,
     "source, written",
     [
         ("<a></a >", "<a/>"),
-        ("<?xml version='1.0'?>\r\n<!--c\r--><a/> <?p   d\r\n?><?q?>", '<?xml version="1.0" encoding="UTF-8"?>\n<!--c\n--><a/> <?p   d\n?><?q?>'),
+        (
+            "<?xml version='1.0'?>\r\n<!--c\r--><a/> <?p   d\r\n?><?q?>",
+            '<?xml version="1.0" encoding="UTF-8"?>\n<!--c\n--><a/> <?p   d\n?><?q?>',
+        ),
         ("<a>x\r\n\r<![CDATA[<]]]]>&gt;&#13;&#x41;&apos;&quot;&amp;</a>", "<a>x\n\n&lt;]]&gt;&#13;A'\"&amp;</a>"),
         ("<a b = '\t\r\n\n>\"&#10;&#9;&#13;&apos;'\n/>", '<a b="   &gt;&quot;&#10;&#9;&#13;\'"/>'),
-        ("<a p:x='1' xmlns:p='u'><b xmlns:p='u'/><c xmlns:p='v'/></a>", '<a xmlns:p="u" p:x="1"><b/><c xmlns:p="v"/></a>'),
+        (
+            "<a p:x='1' xmlns:p='u'><b xmlns:p='u'/><c xmlns:p='v'/></a>",
+            '<a xmlns:p="u" p:x="1"><b/><c xmlns:p="v"/></a>',
+        ),
         ("<a xmlns='u' xml:lang='en'><b xmlns=''/></a>", '<a xmlns="u" xml:lang="en"><b xmlns=""/></a>'),
         ("<?xml-stylesheet a?><\u2070\U00010000\u00b7/>", "<?xml-stylesheet a?><\u2070\U00010000\u00b7/>"),
     ],
@@ -82,15 +91,30 @@ REFUSALS = {
     "Unclosed XML element": ["<a>", "<a><b/>"],
     "DTD processing is disabled": ["<!DOCTYPE a><a/>", "<!doctype a [<!ENTITY e 'x'>]><a>&e;</a>"],
     "DTD and custom entities are disabled": ["<a>&nbsp;</a>", "<a>&;</a>"],
-    "Illegal XML character": ["<a>\x01</a>", "<a>\uffff</a>", "<a>&#1;</a>", "<a b='&#xFFFE;'/>", "<!DOCTYPE a>\0", "<a/>".encode("utf-16le")],
+    "Illegal XML character": [
+        "<a>\x01</a>",
+        "<a>\uffff</a>",
+        "<a>&#1;</a>",
+        "<a b='&#xFFFE;'/>",
+        "<!DOCTYPE a>\0",
+        "<a/>".encode("utf-16le"),
+    ],
     "cannot decode input using UTF-8": [b"<a/>\xc3", b"\x01\xed\xa0\x80"],
     "cannot decode input using UTF-16LE": [b"\xff\xfe<", b"\xff\xfe\x00\xd8a\x00", b"\xff\xfe\x00\xdc\x00\xdc"],
     "Literal ']]>' in XML text": ["<a>]]></a>", "]]><a/>"],
     "Character data outside the document element": ["x<a/>", "<a/>\xa0"],
     "CDATA outside the document element": ["<![CDATA[]]><a/>"],
     "Entity reference outside the document element": ["<a/>&#32;", "&bad;<a/>"],
-    "XML declaration must occur at the start": [" <?xml version='1.0'?><a/>", "<?xml version='1.0'?><?xml version='1.0'?><a/>"],
-    "Invalid or unsupported XML declaration": ["<?xml?><a/>", "<?xml version='1.1'?><a/>", "<?xml encoding='UTF-8' version='1.0'?><a/>", "<?xml version='1.0' x='&amp;'?><a/>"],
+    "XML declaration must occur at the start": [
+        " <?xml version='1.0'?><a/>",
+        "<?xml version='1.0'?><?xml version='1.0'?><a/>",
+    ],
+    "Invalid or unsupported XML declaration": [
+        "<?xml?><a/>",
+        "<?xml version='1.1'?><a/>",
+        "<?xml encoding='UTF-8' version='1.0'?><a/>",
+        "<?xml version='1.0' x='&amp;'?><a/>",
+    ],
     "Entity reference in XML declaration": ["<?xml version='1.&#48;' encoding='x'?><a/>"],
     "XML encoding declaration does not match supported UTF-8/UTF-16 input": [
         "<?xml version='1.0' encoding='ISO-8859-1' standalone='x'?><a/>",
@@ -98,7 +122,11 @@ REFUSALS = {
         "<?xml version='1.0' encoding='UTF-16BE'?><a/>".encode("utf-16le"),
     ],
     "Invalid XML standalone declaration": ["<?xml version='1.0' standalone='Yes'?><a/>"],
-    "Invalid or reserved XML processing-instruction target": ["<a><?xml?></a>", "<?XML version='1.0'?><a/>", "<??><a/>"],
+    "Invalid or reserved XML processing-instruction target": [
+        "<a><?xml?></a>",
+        "<?XML version='1.0'?><a/>",
+        "<??><a/>",
+    ],
     "Literal '<' in XML attribute": ["<a b='<'/>", "<a b c='<'/>"],
     "XML attributes require separating whitespace": ["<a b='1'c='2'/>"],
     "position 3: attribute key must be directly followed by `=` or space": ["<a b c='1'/>"],
@@ -176,7 +204,10 @@ def test_utf16_input_cannot_decode_past_the_limit():
 
 
 def test_a_fragment_is_measured_before_it_is_decoded_and_again_within_its_wrapper():
-    for size, message in [(32 * MIB + 1, "XML exceeds the 32 MiB input limit"), (32 * MIB, "XML exceeds the 32 MiB limit")]:
+    for size, message in [
+        (32 * MIB + 1, "XML exceeds the 32 MiB input limit"),
+        (32 * MIB, "XML exceeds the 32 MiB limit"),
+    ]:
         with refused(ValueError, message):
             Xml(b"<a/>").insert_xml(0, 0, b"x" * size)
 

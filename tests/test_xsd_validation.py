@@ -5,8 +5,8 @@ import os
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
-from support.analysis import Analysis, clark, document
-from support.markup import element_at, markup
+from support.analysis import Analysis, document
+from support.markup import clark, element_at, markup
 
 NOT_EXPECTED, BAD_VALUE, NO_SUCH_ATTRIBUTE = "xsd-1871", "xsd-1824", "xsd-1866"
 
@@ -22,7 +22,10 @@ def in_new_thread(work):
 
 
 def test_errors_name_the_nodes_of_the_tree_however_it_was_edited_and_projected():
-    skipped = "<x:a><x:b/></x:a><!-- note --><mc:AlternateContent><mc:Choice Requires='x'><w:p/></mc:Choice></mc:AlternateContent>"
+    skipped = (
+        "<x:a><x:b/></x:a><!-- note --><mc:AlternateContent>"
+        "<mc:Choice Requires='x'><w:p/></mc:Choice></mc:AlternateContent>"
+    )
     xml = Analysis(document(f"{skipped}<w:p><w:r/><w:pPr/></w:p>", "xmlns:x='urn:x' mc:Ignorable='x'")).xml
     (added,) = xml.insert_xml(element_at(xml, "w:body"), 0, markup("<w:p odd=''/>"))
     assert complaints(Analysis(xml)) == [(NO_SUCH_ATTRIBUTE, added), (NOT_EXPECTED, element_at(xml, "w:pPr"))]
@@ -40,13 +43,17 @@ def test_extension_elements_are_validated_by_themselves_from_the_last_to_the_fir
     report = Analysis(f"<w:settings>{extensions}</w:settings>")
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 4), (BAD_VALUE, 1)]
     assert report.coverage["xsd_roots_checked"] == 3
-    assert report.gaps("xsd:no-root") == [f"xsd:no-root-declaration:{name}" for name in (clark("w14:ligatures"), "{}plain")]
+    assert report.gaps("xsd:no-root") == [
+        f"xsd:no-root-declaration:{name}" for name in (clark("w14:ligatures"), "{}plain")
+    ]
     placed = [clark("w14:defaultImageDpi"), clark("w14:docId"), clark("w14:ligatures"), "{}plain"]
     assert report.gaps("xsd:extension") == [f"xsd:extension-placement:{name}" for name in placed]
 
 
 def test_a_content_error_beside_an_omission_is_only_a_gap():
-    report = Analysis(document("<w:p odd=''><w14:conflictIns/><w:r/><w:pPr/></w:p><w:tbl><w14:conflictIns/></w:tbl><w:tbl/>"))
+    report = Analysis(
+        document("<w:p odd=''><w14:conflictIns/><w:r/><w:pPr/></w:p><w:tbl><w14:conflictIns/></w:tbl><w:tbl/>")
+    )
     assert report.gaps("xsd:projected") == ["xsd:projected-content-model:5", "xsd:projected-content-model:6"]
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 2), (NOT_EXPECTED, 8)]
 
@@ -73,7 +80,9 @@ def test_a_tree_without_a_root_declaration_is_not_validated():
 
 
 def test_a_message_cut_inside_a_character_is_still_text():
-    messages = [Analysis(document(f"<w:p {'x' * shift}{'€' * 15_000}=''/>")).of("xsd")[0]["actual"] for shift in range(3)]
+    messages = [
+        Analysis(document(f"<w:p {'x' * shift}{'€' * 15_000}=''/>")).of("xsd")[0]["actual"] for shift in range(3)
+    ]
     assert sorted(message[-1] for message in messages) == ["€", "\ufffd", "\ufffd"]
 
 

@@ -2,7 +2,8 @@
 
 import json
 
-from support.markup import NAMESPACES, tree
+from support.markup import tree
+
 from tavix._core import analyze
 
 TARGETS = ("Office2007", "Office2010", "Office2013", "Office2016", "Office2019", "Office2021", "Microsoft365")
@@ -25,11 +26,6 @@ class Analysis:
 
     def gaps(self, *prefixes):
         return [gap for gap in self.coverage["gaps"] if gap.startswith(prefixes)]
-
-
-def clark(qname):
-    prefix, local = qname.split(":")
-    return f"{{{NAMESPACES[prefix]}}}{local}"
 
 
 def document(body, attributes=""):

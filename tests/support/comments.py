@@ -2,14 +2,8 @@
 
 from lxml import etree
 from support import word
-from support.markup import NAMESPACES, markup
+from support.markup import PREFIXES, local_name, markup, select
 from support.packages import override, package_of, relationship, unzipped, word_type
-
-PREFIXES = NAMESPACES | {
-    "w15": "http://schemas.microsoft.com/office/word/2012/wordml",
-    "w16cid": "http://schemas.microsoft.com/office/word/2016/wordml/cid",
-    "w16cex": "http://schemas.microsoft.com/office/word/2018/wordml/cex",
-}
 
 # The linkage parts, each with its name, the year of its relationship type, its prefix and its root.
 _LINKAGE = {
@@ -74,10 +68,6 @@ def commented(body, comments=None, **parts):
     return package_of(word.blocks(body), **options, **parts)
 
 
-def select(element, path):
-    return element.xpath(path, namespaces=PREFIXES)
-
-
 def saved(package, name):
     """The root of word/<name>.xml in the saved package, or None."""
     data = unzipped(package.bytes()).get(f"word/{name}.xml")
@@ -89,7 +79,7 @@ def records(package, name):
     root = saved(package, name)
     if root is None:
         return None
-    return [{etree.QName(key).localname: value for key, value in record.items()} for record in root]
+    return [{local_name(key): value for key, value in record.items()} for record in root]
 
 
 def anchors(package):
@@ -98,7 +88,7 @@ def anchors(package):
     signs = {"commentRangeStart": "[{} ", "commentRangeEnd": " {}]", "commentReference": "@{}"}
 
     def show(element):
-        name = etree.QName(element).localname
+        name = local_name(element)
         if name in signs:
             return signs[name].format(*select(element, "@w:id"))
         return "()" if name == "r" and not select(element, "*[not(self::w:rPr)]") else element.text or ""

@@ -3,13 +3,9 @@
 import re
 
 from lxml import etree
-from support.markup import NAMESPACES
+from support.markup import select
 from support.packages import MAIN, unzipped
 
-PREFIXES = NAMESPACES | {
-    "wp": "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
-    "pic": "http://schemas.openxmlformats.org/drawingml/2006/picture",
-}
 STYLES = "/word/styles.xml"
 NUMBERING = "/word/numbering.xml"
 
@@ -49,7 +45,7 @@ def num_pr(id, level=0):
 
 def saved(package, path, part=MAIN):
     """What an XPath finds in a part of the saved package, read without tavix."""
-    return etree.fromstring(unzipped(package.bytes())[part[1:]]).xpath(path, namespaces=PREFIXES)
+    return select(etree.fromstring(unzipped(package.bytes())[part[1:]]), path)
 
 
 def bare(xml, id):

@@ -1,7 +1,7 @@
 """Content to import, and a way to import it."""
 
-from support.definitions import PREFIXES, style, styles, val
-from support.markup import W, element_at
+from support.definitions import style, styles, val
+from support.markup import PREFIXES, W, element_at
 from support.packages import MAIN
 
 from tavix._core import import_content

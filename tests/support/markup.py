@@ -3,6 +3,8 @@
 import json
 import re
 
+from lxml import etree
+
 from tavix._core import Xml
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
@@ -15,6 +17,32 @@ NAMESPACES = {
     "w": W,
     "w14": "http://schemas.microsoft.com/office/word/2010/wordml",
 }
+# With those that `markup` leaves undeclared.
+PREFIXES = NAMESPACES | {
+    "pic": "http://schemas.openxmlformats.org/drawingml/2006/picture",
+    "w15": "http://schemas.microsoft.com/office/word/2012/wordml",
+    "w16cex": "http://schemas.microsoft.com/office/word/2018/wordml/cex",
+    "w16cid": "http://schemas.microsoft.com/office/word/2016/wordml/cid",
+    "wp": "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+}
+
+
+def clark(qname):
+    """A prefixed name as lxml and reports write it."""
+    prefix, local = qname.split(":")
+    return f"{{{PREFIXES[prefix]}}}{local}"
+
+
+def w(local):
+    return clark(f"w:{local}")
+
+
+def local_name(element):
+    return etree.QName(element).localname
+
+
+def select(element, path):
+    return element.xpath(path, namespaces=PREFIXES)
 
 
 def markup(text):

@@ -4,17 +4,24 @@ import io
 import zipfile
 
 from support.markup import NAMESPACES, markup
-from tavix._core import Package
+
+from tavix._core import NativeStory, Package
 
 CONTENT_TYPES = "http://schemas.openxmlformats.org/package/2006/content-types"
 RELATIONSHIPS = "http://schemas.openxmlformats.org/package/2006/relationships"
 RELATIONSHIPS_TYPE = "application/vnd.openxmlformats-package.relationships+xml"
+CORE_RELATIONSHIP = f"{RELATIONSHIPS}/metadata/core-properties"
 MAIN = "/word/document.xml"
 
 
 def relationship_type(name):
     """The transitional type of that short name, such as "styles"."""
     return f"{NAMESPACES['r']}/{name}"
+
+
+def strict_type(name):
+    """The Strict relationship type of that short name."""
+    return f"http://purl.oclc.org/ooxml/officeDocument/relationships/{name}"
 
 
 def word_type(name):
@@ -97,5 +104,19 @@ def package_of(body="", **options):
     return Package(docx(body, **options))
 
 
+def signed(package):
+    """The package with a signature part, which makes it read-only."""
+    return Package(zipped(unzipped(package.bytes()) | {"_xmlsignatures/sig1.xml": "<Signature/>"}))
+
+
 def signed_package(body="", **options):
-    return package_of(body, extra={"_xmlsignatures/sig1.xml": "<Signature/>"}, **options)
+    return signed(package_of(body, **options))
+
+
+def story_of(package, part, view="current"):
+    xml = package.xml(part)
+    return NativeStory(xml, xml.root, view)
+
+
+def main_story(package, view="current"):
+    return story_of(package, package.main_part, view)

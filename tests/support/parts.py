@@ -2,6 +2,7 @@
 
 from support.markup import markup
 from support.packages import MAIN, relationship_type, unzipped, word_type, zipped
+
 from tavix._core import Package
 
 
@@ -16,18 +17,8 @@ def relate(package, kind, uri, content, content_type=None, source=MAIN):
     return part
 
 
-def strict_type(name):
-    """The Strict relationship type of that short name."""
-    return f"http://purl.oclc.org/ooxml/officeDocument/relationships/{name}"
-
-
 def reopened_without(package, uri):
     """The package as if that part had been lost, so that the relationships to it dangle."""
     entries = unzipped(package.bytes())
     del entries[uri[1:]]
     return Package(zipped(entries))
-
-
-def signed(package):
-    """The package with a signature part, which makes it read-only."""
-    return Package(zipped(unzipped(package.bytes()) | {"_xmlsignatures/sig1.xml": "<Signature/>"}))

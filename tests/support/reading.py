@@ -3,7 +3,7 @@
 import collections
 
 from lxml import etree
-from support.markup import W
+from support.markup import W, local_name, w
 from support.word import OBJECT
 
 Field = collections.namedtuple("Field", "code start end empty")
@@ -13,16 +13,12 @@ FIELD_SIGNS = {"begin": "{", "separate": "|", "end": "}"}
 MARKER_SIGNS = {"bookmarkStart": "[", "bookmarkEnd": "]", "commentReference": "@", "footnoteReference": "^"}
 
 
-def local(element):
-    return etree.QName(element).localname
-
-
 def parsed(xml):
     return etree.fromstring(xml.bytes())
 
 
 def paragraphs(xml):
-    return list(parsed(xml).iter(f"{{{W}}}p"))
+    return list(parsed(xml).iter(w("p")))
 
 
 def outline(xml, run_end=""):
@@ -30,16 +26,16 @@ def outline(xml, run_end=""):
     `<+inserted+>`, `<-deleted->`, and MARKER_SIGNS."""
 
     def show(element):
-        name, inner = local(element), "".join(map(show, element.iterchildren(etree.Element)))
+        name, inner = local_name(element), "".join(map(show, element.iterchildren(etree.Element)))
         match name:
             case "t" | "delText" | "instrText" | "delInstrText":
                 return element.text or ""
             case "fldChar":
-                return FIELD_SIGNS[element.get(f"{{{W}}}fldCharType")]
+                return FIELD_SIGNS[element.get(w("fldCharType"))]
             case "pPr" | "rPr":
                 return ""
         around = {"r": ("", run_end), "ins": ("<+", "+>"), "del": ("<-", "->")}
-        around["fldSimple"] = (f"({element.get(f'{{{W}}}instr')}|", ")")
+        around["fldSimple"] = (f"({element.get(w('instr'))}|", ")")
         return (SHOWN | MARKER_SIGNS).get(name) or inner.join(around.get(name, ("", "")))
 
     return "\n".join(map(show, paragraphs(xml)))
@@ -61,18 +57,18 @@ class Content:
         self.text = "".join(character for character, _ in self.characters)
 
     def _read(self, element):
-        name, here = local(element), len(self.characters)
-        kind = element.get(f"{{{W}}}fldCharType")
+        name, here = local_name(element), len(self.characters)
+        kind = element.get(w("fldCharType"))
         if name in ("pPr", "del"):
             return
         if name == "fldSimple" or kind == "begin":
-            self._open.append({"code": element.get(f"{{{W}}}instr", ""), "start": here, "separators": kind is None})
+            self._open.append({"code": element.get(w("instr"), ""), "start": here, "separators": kind is None})
         elif name == "instrText":
             self._open[-1]["code"] += element.text
         elif kind == "separate":
             self._open[-1]["separators"] += 1
         elif name == "t" or name in SHOWN:
-            properties = tuple(map(local, element.getparent().iterfind(f"{{{W}}}rPr/*")))
+            properties = tuple(map(local_name, element.getparent().iterfind(f"{{{W}}}rPr/*")))
             self.characters += [(character, properties) for character in SHOWN.get(name) or element.text or ""]
         for child in element.iterchildren(etree.Element):
             self._read(child)

@@ -4,18 +4,14 @@ import collections
 
 from lxml import etree
 from support import word
-from support.markup import NAMESPACES, W
-from support.packages import MAIN, unzipped
-from support.tracked import blocks, local_name
+from support.markup import clark, local_name, w
+from support.packages import MAIN, main_story, unzipped
+from support.tracked import blocks
 
-from tavix._core import NativeStory, Package, compare, revisions_apply
+from tavix._core import Package, compare, revisions_apply
 
 REFERENCES = ("footnoteReference", "endnoteReference", "commentRangeStart", "commentRangeEnd", "commentReference")
 _INVISIBLE = {"pPr", "rPr", "proofErr", "bookmarkStart", "bookmarkEnd", "lastRenderedPageBreak", *REFERENCES}
-
-
-def w(local):
-    return f"{{{W}}}{local}"
 
 
 def table(*cells):
@@ -27,11 +23,6 @@ def form_field(data, result=""):
     """A field whose begin character holds `data`, in the notation of `blocks`."""
     begin = f'<w:r><w:fldChar w:fldCharType="begin"><w:ffData>{data}</w:ffData></w:fldChar></w:r>'
     return f"«{begin}<w:r><w:instrText>FORM</w:instrText></w:r>»|{result}}}"
-
-
-def main_story(package):
-    xml = package.xml(package.main_part)
-    return NativeStory(xml, xml.root)
 
 
 def _markup(element):
@@ -61,10 +52,12 @@ class Reading:
         ]
 
     def references(self):
-        return collections.Counter((element.tag, element.get(w("id"))) for element in self.root.iter(*map(w, REFERENCES)))
+        return collections.Counter(
+            (element.tag, element.get(w("id"))) for element in self.root.iter(*map(w, REFERENCES))
+        )
 
     def _link_code(self, link):
-        target = self._targets.get(link.get(f"{{{NAMESPACES['r']}}}id"))
+        target = self._targets.get(link.get(clark("r:id")))
         arguments = [("", target), ("\\l ", link.get(w("anchor"))), ("\\o ", link.get(w("tooltip")))]
         return " HYPERLINK " + "".join(f'{switch}"{value}" ' for switch, value in arguments if value is not None)
 
@@ -103,7 +96,12 @@ def lawful_redline(original, revised):
     assert (old.bytes(), new.bytes()) == (original, revised)
 
     saved = result.bytes()
-    before, after, rejected, accepted = Reading(original), Reading(revised), resolved(saved, False), resolved(saved, True)
+    before, after, rejected, accepted = (
+        Reading(original),
+        Reading(revised),
+        resolved(saved, False),
+        resolved(saved, True),
+    )
     assert rejected.paragraphs() == before.paragraphs()
     assert accepted.paragraphs() == after.paragraphs()
     assert rejected.references() == before.references()

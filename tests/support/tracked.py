@@ -2,20 +2,20 @@
 
 `[+new]` and `[-old]` are an insertion and a deletion, and `{CODE|result}` is a complex field. `¶` ends a paragraph,
 `+¶` and `-¶` one whose mark is tracked. `(` and `)` start and end a bookmark. Markup between `«` and `»` stands
-for itself, between paragraphs if it is a table or content control; when reading, any other element shows there by its local name.
+for itself, between paragraphs if it is a table or content control; when reading, any other element shows there by its
+local name.
 """
 
 import re
 
-from lxml import etree
 from support import word
-from support.markup import W
+from support.markup import W, local_name, w
+from support.reading import FIELD_SIGNS, paragraphs
 
 _TOKEN = re.compile(r"«.*?»|\[[+-]|[+-]?¶|\{\w+|[]|}()]|[^][«+¶{|}()-]+", re.DOTALL)
 _MARKERS = {"(": '<w:bookmarkStart w:id="900" w:name="mark"/>', ")": '<w:bookmarkEnd w:id="900"/>'}
 _WRAPPERS = {"+": "ins", "-": "del"}
 _SIGNS = {name: sign for sign, name in _WRAPPERS.items()}
-_FIELD_CHARACTERS = {"begin": "{", "separate": "|", "end": "}"}
 _SHOWN_AS = {"bookmarkStart": "(", "bookmarkEnd": ")", "tab": "\t", "br": "\v", "pPr": "", "rPr": ""}
 _TEXT_FORMS = {False: ("t", "instrText"), True: ("delText", "delInstrText")}
 
@@ -51,14 +51,6 @@ def story(notation):
     return word.story(blocks(notation))
 
 
-def parsed(story):
-    return etree.fromstring(story.xml.bytes())
-
-
-def local_name(element):
-    return etree.QName(element).localname
-
-
 def _inline(element, deleted=False):
     name = local_name(element)
     if name in _SIGNS:
@@ -66,14 +58,14 @@ def _inline(element, deleted=False):
     if name == "r":
         return "".join(_inline(child, deleted) for child in element)
     if name == "fldChar":
-        return _FIELD_CHARACTERS[element.get(f"{{{W}}}fldCharType")]
+        return FIELD_SIGNS[element.get(w("fldCharType"))]
     return element.text or "" if name in _TEXT_FORMS[deleted] else _SHOWN_AS.get(name, f"«{name}»")
 
 
 def outline(story):
     """The paragraphs of a story's tree in the notation. Text in the wrong form for its place shows as an element."""
     lines = []
-    for paragraph in parsed(story).iter(f"{{{W}}}p"):
+    for paragraph in paragraphs(story.xml):
         marks = [_SIGNS.get(local_name(child), "") for child in paragraph.findall("w:pPr/w:rPr/*", {"w": W})]
         lines.append("".join([*map(_inline, paragraph.findall("*")), *marks, "¶"]))
     return "".join(lines)

@@ -30,7 +30,8 @@ std::span<const File> xsd_files() {{
 def generate(model: dict[str, str], schemas: dict[str, str]) -> str:
     return SOURCE.format(
         sections="\n".join(
-            f"constinit const std::string_view {PurePath(name).stem} = {_literal(text)};" for name, text in model.items()
+            f"constinit const std::string_view {PurePath(name).stem} = {_literal(text)};"
+            for name, text in model.items()
         ),
         files="\n".join(f'      File{{"{name}"sv, {_literal(text)}}},' for name, text in schemas.items()),
     )

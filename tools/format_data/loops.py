@@ -3,9 +3,10 @@
 The groups that make up a body, a table or a paragraph are choices whose alternatives repeat, although every use of the
 group repeats too. Before it rejects a child, libxml2 tries each way to share the earlier ones out among those loops.
 
-Without the inner loops the schemas accept the same documents, and libxml2 reports the same errors in the same words. The
-one exception is a child after a closing `w:sectPr` or `m:ctrlPr`, where the words depended on the point at which libxml2
-gave up. Other rewrites, such as repeating a sequence in place of the choice, change what nearly every message expects.
+Without the inner loops the schemas accept the same documents, and libxml2 reports the same errors in the same words.
+The one exception is a child after a closing `w:sectPr` or `m:ctrlPr`, where the words depended on the point at which
+libxml2 gave up. Other rewrites, such as repeating a sequence in place of the choice, change what nearly every message
+expects.
 """
 
 from collections import defaultdict

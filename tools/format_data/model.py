@@ -1,6 +1,7 @@
 """Builds the schema model from the Open XML SDK's schema data.
 
-Each section is a JSON text of its own, and each type a line of its own, so that the module parses only what a process uses.
+Each section is a JSON text of its own, and each type a line of its own, so that the module parses only what a process
+uses.
 """
 
 import json
