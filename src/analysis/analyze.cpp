@@ -1,6 +1,7 @@
 #include "analysis/analyze.hpp"
 
-#include <algorithm>
+#include <map>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -14,22 +15,20 @@
 namespace tavix::analysis {
 namespace {
 
-/// Shared locks on any number of trees. Each is taken once, since a second request could wait for ever behind
-/// a writer that waits for the first.
+/// Shared locks on a tree and its dependencies. Each is taken once, and all in one global order, since a
+/// reader may have to wait behind a writer that waits for another reader.
 class ReadLocks {
  public:
-  const Document& read(const Xml& xml) {
-    const auto same = std::ranges::find_if(held_, [&](const Held& held) { return held.xml.same_state(xml); });
-    return *(same != held_.end() ? *same : held_.emplace_back(Held{xml, xml.read()})).lock;
+  ReadLocks(const Xml& xml, const Dependencies& dependencies) {
+    std::map<const void*, const Xml*> trees{{xml.identity(), &xml}};
+    for (const Xml& tree : std::views::values(dependencies)) trees.emplace(tree.identity(), &tree);
+    for (const auto& [identity, tree] : trees) held_.emplace(identity, tree->read());
   }
 
- private:
-  struct Held {
-    Xml xml;
-    xml::XmlRead lock;
-  };
+  const Document& document(const Xml& xml) const { return *held_.at(xml.identity()); }
 
-  std::vector<Held> held_;
+ private:
+  std::map<const void*, xml::XmlRead> held_;
 };
 
 /// One pass over the effective tree: parents before their children, and siblings from the last to the first.
@@ -96,11 +95,11 @@ schema::Report analyze_document(const Document& doc, schema::Version target, con
 }  // namespace
 
 schema::Report analyze_tree(const Xml& xml, std::string_view target, const Surroundings& surroundings) {
-  ReadLocks locks;
-  const Document& doc = locks.read(xml);
+  const ReadLocks locks(xml, surroundings.dependencies);
   Documents dependencies;
-  for (const auto& [name, tree] : surroundings.dependencies) dependencies.emplace(name, &locks.read(tree));
-  return analyze_document(doc, schema::check_target(target), dependencies, surroundings);
+  for (const auto& [name, tree] : surroundings.dependencies)
+    dependencies.emplace(name, &locks.document(tree));
+  return analyze_document(locks.document(xml), schema::check_target(target), dependencies, surroundings);
 }
 
 std::string analyze(const Xml& xml, std::string_view target, std::optional<Dependencies> dependencies,

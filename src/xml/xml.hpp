@@ -85,6 +85,9 @@ class Xml {
 
   bool same_state(const Xml& other) const noexcept { return state_ == other.state_; }
 
+  /// The same for all handles of one tree. Several trees are locked in the order of their identities.
+  const void* identity() const noexcept { return state_.get(); }
+
   XmlRead read() const { return XmlRead(state_); }
 
   /// Runs `change(Document&)` in a transaction and returns its result. Refuses a read-only tree.
