@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <mutex>
 #include <ranges>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "module/error.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/exit_delay.hpp"
 #include "platform/files.hpp"
 #include "platform/unicode.hpp"
 #include "schema/embedded.hpp"
@@ -178,7 +180,12 @@ Validator::Validator() : compiled_(std::make_unique<Compiled>()) {
   if (!compiled_->context) refuse_compilation({});
 }
 
-Validator::~Validator() = default;
+/// A thread may end at any moment, even after the library has been finalised.
+Validator::~Validator() {
+  const ExitDelay delay;
+  if (delay.is_too_late()) std::ignore = compiled_.release();
+  compiled_.reset();
+}
 
 Validator& Validator::of_this_thread() {
   thread_local Validator validator;

@@ -1,6 +1,9 @@
 #include "module/bindings/boundary.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <exception>
 #include <iterator>
 
 #include "module/error.hpp"
@@ -49,6 +52,13 @@ void set_exception(PyObject* type, std::string_view message) noexcept {
   Py_DECREF(text);
 }
 
+/// An exiting interpreter ends each daemon thread that asks for its lock, with `pthread_exit`. That unwinds
+/// the stack like an exception, but aborts the process if it meets `noexcept` or if its handler ends. So it
+/// must not.
+[[noreturn]] void sleep_until_exit() noexcept {
+  for (;;) pause();
+}
+
 }  // namespace
 
 PyObject* internal_error_type() noexcept {
@@ -66,6 +76,8 @@ void raise(PyObject* type, std::string_view message) {
 }
 
 void translate_current_exception() noexcept {
+  // No C++ exception, so the thread is being ended, inside Python code that a conversion ran.
+  if (!std::current_exception()) sleep_until_exit();
   try {
     throw;
   } catch (const PythonError&) {
@@ -76,6 +88,20 @@ void translate_current_exception() noexcept {
     set_exception(internal_error_type(), failure.what());
   } catch (...) {
     set_exception(internal_error_type(), "Unknown failure");
+  }
+}
+
+ReleasedGil::ReleasedGil() noexcept : delay_(std::in_place) {
+  [[maybe_unused]] static const int registered = Py_AtExit(ExitDelay::await_all);
+  thread_ = PyEval_SaveThread();
+}
+
+ReleasedGil::~ReleasedGil() {
+  delay_.reset();
+  try {
+    PyEval_RestoreThread(thread_);
+  } catch (...) {
+    sleep_until_exit();
   }
 }
 

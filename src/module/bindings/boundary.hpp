@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
 #include "module/bindings/object.hpp"
+#include "platform/exit_delay.hpp"
 
 namespace tavix::py {
 
@@ -43,13 +45,26 @@ auto guard(Work work) noexcept {
 /// What becomes of the interpreter lock while a bound function works.
 enum class Gil : std::uint8_t { held, released };
 
+/// Lets other Python threads run for as long as it lives. An interpreter that exits meanwhile waits for the
+/// destructor, which then never returns.
+class ReleasedGil {
+ public:
+  ReleasedGil() noexcept;
+  ReleasedGil(const ReleasedGil&) = delete;
+  ReleasedGil& operator=(const ReleasedGil&) = delete;
+  ~ReleasedGil();
+
+ private:
+  std::optional<ExitDelay> delay_;
+  PyThreadState* thread_;
+};
+
 /// Runs `work`, which touches no Python object. A released lock is retaken after all that `work` has locked
 /// is unlocked, also when it throws.
 template <Gil gil, class Work>
 decltype(auto) run(Work work) {
   if constexpr (gil == Gil::released) {
-    const std::unique_ptr<PyThreadState, void (*)(PyThreadState*)> released(PyEval_SaveThread(),
-                                                                            PyEval_RestoreThread);
+    const ReleasedGil released;
     return work();
   } else {
     return work();
