@@ -8,6 +8,8 @@ namespace tavix {
 
 /// A pointer that shares ownership of an immutable value, safely across threads. It is one word wide, half a
 /// `std::shared_ptr`, for the values that every node of a tree refers to. Null only when moved from.
+///
+/// Keep a constant that holds one `thread_local`: were it `static`, all threads would contend for its count.
 template <class T>
 class Shared {
  public:

@@ -22,9 +22,9 @@ Metadata::Metadata(const Document& doc, std::string_view author, std::optional<s
 }
 
 xml::Element Metadata::stamp(std::string_view local) {
-  static const xml::Name author(ns::w, "author", "w");
-  static const xml::Name date(ns::w, "date", "w");
-  static const xml::Name id(ns::w, "id", "w");
+  thread_local const xml::Name author(ns::w, "author", "w");
+  thread_local const xml::Name date(ns::w, "date", "w");
+  thread_local const xml::Name id(ns::w, "id", "w");
 
   xml::check_attribute_value(author_);
   xml::Element made = text::word_element(local);

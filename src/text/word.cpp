@@ -83,8 +83,8 @@ std::size_t position_under(const Document& doc, NodeId ancestor, NodeId id) {
 }
 
 xml::Element word_element(std::string_view local) {
-  static const xml::Binding w("w", ns::w);
-  static const xml::Bindings scope = xml::base_namespaces().with({&w, 1});
+  thread_local const xml::Binding w("w", ns::w);
+  thread_local const xml::Bindings scope = xml::base_namespaces().with({&w, 1});
   // Elements that share their name, as parsed ones do, are much quicker to walk.
   thread_local StringMap<xml::Name> names;
   auto name = names.find(local);

@@ -74,7 +74,7 @@ Bindings Bindings::inheriting(const Bindings& outer) const {
 }
 
 const Bindings& base_namespaces() {
-  static const Bindings base{Binding::none(), Binding("xml", ns::xml)};
+  thread_local const Bindings base{Binding::none(), Binding("xml", ns::xml)};
   return base;
 }
 

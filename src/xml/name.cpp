@@ -23,7 +23,7 @@ Binding::Record::Record(std::string_view prefix_text, std::string_view uri_text)
 Binding::Binding(std::string_view prefix, std::string_view uri) : record_(std::in_place, prefix, uri) {}
 
 const Binding& Binding::none() {
-  static const Binding binding("", ns::none);
+  thread_local const Binding binding("", ns::none);
   return binding;
 }
 

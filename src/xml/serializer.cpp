@@ -120,7 +120,7 @@ std::string Document::serialize() const {
 }
 
 std::string Document::serialize_subtree(NodeId id) const {
-  static const Bindings xml_only{Binding("xml", ns::xml)};
+  thread_local const Bindings xml_only{Binding("xml", ns::xml)};
   Writer writer(*this, element(id).namespaces.context_size());
   writer.write_node(id, xml_only);
   return std::move(writer).take();
