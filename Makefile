@@ -1,4 +1,4 @@
-# A thin front end to Meson. ARGS goes to pytest (test, sanitize) or to the benchmarks (bench).
+# A thin front end to Meson. ARGS goes to pytest (test, sanitize, tsan) or to the benchmarks (bench).
 
 # Debian's packages install for Debian's interpreter, which need not be the first python3 on PATH.
 PYTHON ?= /usr/bin/python3
@@ -14,9 +14,10 @@ runtime = $(shell $(CXX) -print-file-name=$(1))
 options.release =
 options.sanitize = -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
+options.tsan = -Doptimization=1 -Db_sanitize=thread -Db_lundef=false -Dcpp_args=-g1
 options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true
 
-.PHONY: build demo test sanitize fuzz bench format check-format lint check-install packages clean
+.PHONY: build demo test sanitize tsan fuzz bench format check-format lint check-install packages clean
 
 # The link lets Python find the module from this folder too, where tavix/ comes first on its path.
 build: compile-release
@@ -33,6 +34,13 @@ sanitize: compile-sanitize
 	$(call native_tests,sanitize)
 	LD_PRELOAD='$(call runtime,libasan.so) $(call runtime,libstdc++.so)' ASAN_OPTIONS=detect_leaks=0 \
 		PYTHONMALLOC=malloc $(call pytest,sanitize)
+
+# The first report ends the run. It goes to the standard error stream, which pytest must therefore leave alone.
+# glibc gets room to keep the stacks of ended threads: it frees them under locks that the sanitizer cannot see.
+tsan: compile-tsan
+	LD_PRELOAD='$(call runtime,libtsan.so) $(call runtime,libstdc++.so)' TSAN_OPTIONS=halt_on_error=1 \
+		GLIBC_TUNABLES=glibc.pthread.stack_cache_size=1000000000 \
+		$(call run,tsan) -m pytest -q --capture=sys tests/test_threads.py $(ARGS)
 
 fuzz: compile-fuzz
 	$(PYTHON) fuzz/run.py build/fuzz $(FUZZ_SECONDS)

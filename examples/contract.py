@@ -1,7 +1,98 @@
-"""Edits a piece of XML."""
+"""Writes a small contract, revises a copy of it, and compares the two into a redline."""
 
-from tavix._core import Xml
+import json
+import pathlib
+import sys
+from xml.sax.saxutils import escape
 
-tree = Xml(b"<contract><party>Acme</party></contract>")
-tree.set_text(tree.element_children(tree.root)[0], "Acme & Sons")
-print(tree.bytes().decode())
+from tavix import _core as tavix
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+A5_LANDSCAPE = '<w:pgSz w:w="11906" w:h="8391" w:orient="landscape"/>'
+RULES = '<w:top w:val="single"/><w:bottom w:val="single"/><w:insideH w:val="single"/>'
+
+CLAUSES = [
+    "Acme Ltd shall build the website of Birch & Co.",
+    "Either party may end this agreement by written notice.",
+    "The law of England and Wales governs this agreement.",
+]
+PAYMENT = "Each fee is payable within thirty days, by cheque or transfer."
+FEES = [["Milestone", "Due", "Fee"], ["Design", "1 March", "£4,000"], ["Launch", "1 June", "£9,000"]]
+AMENDMENTS = {"website": "website and shop", "thirty": "fourteen", "cheque or ": "", "£9,000": "£9,500"}
+
+
+def element(name, content="", **attributes):
+    """The XML of one WordprocessingML element."""
+    written = "".join(f' w:{key}="{value}"' for key, value in attributes.items())
+    return f'<w:{name} xmlns:w="{W}"{written}>{content}</w:{name}>'.encode()
+
+
+def paragraph(text):
+    return element("p", f"<w:r><w:t>{escape(text)}</w:t></w:r>")
+
+
+def body_of(package):
+    xml = package.xml(package.main_part)
+    return tavix.NativeStory(xml, tavix.child_of_type(xml, xml.root, "w:CT_Body/w:body"))
+
+
+def write_contract():
+    package = tavix.Package.new()
+    story = body_of(package)
+    xml, body = story.xml, story.element_id
+
+    spacing = element("spacing", before=240, after=120)
+    large_and_bold = [element("b"), element("sz", val=32)]
+    heading = tavix.style_add(package, "Heading1", "heading 1", "paragraph", None, [spacing], large_and_bold)
+    prose = tavix.style_add(package, "BodyText", "Body Text", "paragraph", None, [spacing], [])
+    clauses = tavix.numbering_add(package, [tavix.Level(indent=360)])
+
+    heading.apply(xml, xml.attach_xml(body, paragraph("Services agreement")))
+    for clause in CLAUSES:
+        clauses.apply(xml, xml.attach_xml(body, paragraph(clause)))
+    heading.apply(xml, xml.attach_xml(body, paragraph("Fees")))
+    prose.apply(xml, xml.attach_xml(body, paragraph(PAYMENT)))
+    table = tavix.Table.add(xml, body, FEES, widths=[3000, 3000, 3000])
+    xml.attach_xml(xml.element_children(table.node_id)[0], element("tblBorders", RULES))
+    xml.attach_xml(body, element("p"))
+    xml.attach_xml(body, element("sectPr", A5_LANDSCAPE))
+
+    tavix.NativeFootnotes(package).add(story.find("Each fee"), [paragraph("Value added tax is charged on top.")])
+    tavix.NativeComments(package).add(story.find("England and Wales"), "Birch & Co. may ask for Scots law.", "Ann Archer")
+    return package
+
+
+def revise(original):
+    revised = tavix.Package(original.bytes())
+    story = body_of(revised)
+    for old, new in AMENDMENTS.items():
+        story.find(old).replace(new)
+    return revised
+
+
+def main(folder="build/demo"):
+    original = write_contract()
+    print(f"Wrote a contract of {len(CLAUSES)} clauses, with a table, a footnote and a comment.")
+
+    revised = revise(original)
+    redline = tavix.compare(original, revised, author="Bob Baker")
+    print(f"Made {len(AMENDMENTS)} amendments to a copy. Comparing the two gives these tracked changes:")
+    story = body_of(redline)
+    for revision in tavix.revision_ids(story):
+        _, kind = story.xml.qname(revision)
+        text, _ = tavix.revision_info(story.xml, revision)
+        print(f"  {kind} {text!r}")
+
+    if issues := json.loads(tavix.validate_package(redline))["issues"]:
+        sys.exit(f"The redline is not valid: {issues}")
+    print("The redline is valid.")
+
+    pathlib.Path(folder).mkdir(parents=True, exist_ok=True)
+    for name, package in {"original": original, "revised": revised, "redline": redline}.items():
+        path = f"{folder}/{name}.docx"
+        package.save(path)
+        print(f"Saved {path}")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
