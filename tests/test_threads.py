@@ -10,6 +10,7 @@ import sys
 import threading
 
 import pytest
+from lxml import etree
 from support import word
 from support.markup import markup
 from support.packages import MAIN, package_of, unzipped
@@ -225,6 +226,23 @@ def test_a_part_may_be_replaced_while_it_is_read():
         assert package_issues(package) == []
 
     race([lambda number: package.replace_part(MAIN, content)] * 2, [read, read, validate, package.bytes])
+
+
+def test_a_first_analysis_beside_lxml():
+    """While lxml parses, libxml2 reads any thread's files through a hook that takes the interpreter lock."""
+    package = package_of(word.blocks("text"))
+    xml, body = body_of(package)
+
+    class Source:
+        def read(self, size):
+            race(
+                [lambda number: _core.analyze(xml), lambda number: _core.validate_package(package)],
+                [lambda: xml.delete(xml.insert_comment(body, 0, "")), package.part_names],
+            )
+            self.read = lambda size: b""
+            return b"<done/>"
+
+    assert etree.parse(Source()).getroot().tag == "done"
 
 
 EXIT = """

@@ -106,6 +106,7 @@ std::string analyze(const Xml& xml, std::string_view target, std::optional<Depen
                     std::optional<Relationships> relationships, bool complete_dependencies) {
   const Surroundings surroundings{std::move(dependencies).value_or(Dependencies{}), std::move(relationships),
                                   complete_dependencies};
+  xsd::prepare();
   return analyze_tree(xml, target, surroundings).json();
 }
 

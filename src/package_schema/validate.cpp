@@ -7,6 +7,7 @@
 #include "package_schema/checks.hpp"
 #include "package_schema/part_references.hpp"
 #include "platform/containers.hpp"
+#include "xsd/validate.hpp"
 
 namespace tavix::package_schema {
 namespace {
@@ -48,6 +49,7 @@ schema::Report validate(PackageData& data, std::string_view target) {
 }
 
 std::string validate_package(const Package& package, std::string_view target) {
+  xsd::prepare();
   return package.lock([&](PackageData& data) { return validate(data, target); }).json();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "module/error.hpp"
 #include "platform/json_writer.hpp"
 #include "xsd/projection.hpp"
 #include "xsd/sources.hpp"
@@ -37,6 +38,14 @@ void record(const Violation& violation, const Document& doc, const Projection& p
 }
 
 }  // namespace
+
+void prepare() {
+  try {
+    Validator::of_this_thread();
+  } catch (const Error&) {
+    return;
+  }
+}
 
 void validate(schema::Compatibility& tree, schema::Report& report) {
   Validator& validator = Validator::of_this_thread();
