@@ -46,7 +46,8 @@ std::optional<std::string> appearance(const text::Story& story) {
 
     const std::optional<NodeId> run = doc->parent(id);
     if (!run || text::name(*doc, *run) != "r") continue;
-    if (const auto edge = doc->attribute(id, ns::w, "fldCharType"); edge == "begin" || edge == "end") {
+    if (const auto edge = doc->attribute(id, ns::w, "fldCharType");
+        local == "fldChar" && (edge == "begin" || edge == "end")) {
       out += fmt::format("{{{}}}", *edge);
     }
     if (local == "instrText") out += doc->text(id);

@@ -162,19 +162,42 @@ void check_comparison(const Package& original, const Package& revised) {
 
 void compare_with_original(Trial& trial) { check_comparison(trial.original, trial.package); }
 
-/// Compares with a copy that differs in its body only, since any other difference is refused.
-void compare_with_variant(Trial& trial) {
-  const Package variant = Package::from_bytes(trial.package.to_bytes().view());
-  const Story story = main_story(variant);
+Package copy_of(const Package& package) { return Package::from_bytes(package.to_bytes().view()); }
+
+/// Compares, both ways round, with a copy whose body `vary(Trial&)` has changed.
+template <class Vary>
+void compare_with_copy(Trial& trial, Vary vary) {
+  const Package variant = copy_of(trial.package);
   Trial edits{trial.original, variant, Choices(trial.choices.any())};
-  do {
-    const NodeId scope = edits.some(story, edits.choices.pick({"body", "p"}));
-    attempt([&] { story.xml.edit([&](Document& doc) { mutate(doc, scope, edits.choices); }); });
-    if (edits.choices.one_in(2)) attempt([&] { edits.some_range(story).replace(some_text(edits.choices)); });
-  } while (!edits.choices.one_in(3));
-  const Package saved = Package::from_bytes(variant.to_bytes().view());
+  vary(edits);
+  const Package saved = copy_of(variant);
   attempt([&] { check_comparison(trial.package, saved); });
   check_comparison(saved, trial.package);
+}
+
+void compare_with_variant(Trial& trial) {
+  compare_with_copy(trial, [](Trial& edits) {
+    const Story story = main_story(edits.package);
+    do {
+      const NodeId scope = edits.some(story, edits.choices.pick({"body", "p"}));
+      attempt([&] { story.xml.edit([&](Document& doc) { mutate(doc, scope, edits.choices); }); });
+      if (edits.choices.one_in(2))
+        attempt([&] { edits.some_range(story).replace(some_text(edits.choices)); });
+    } while (!edits.choices.one_in(3));
+  });
+}
+
+/// Many small changes close together, since a paragraph with many is compared in slices.
+void compare_with_rewording(Trial& trial) {
+  compare_with_copy(trial, [](Trial& edits) {
+    const Story story = main_story(edits.package);
+    std::size_t start = edits.some_range(story).start / 2;
+    for (int count = 0; count < 40; ++count) {
+      start += 2 + edits.choices.up_to(4);
+      const std::string_view word = edits.choices.one_in(30) ? "\n" : edits.choices.pick({"x", "", "y z"});
+      attempt([&] { story.range_native(start, start + 1).replace(word); });
+    }
+  });
 }
 
 }  // namespace
@@ -192,6 +215,7 @@ std::span<const Step> editing_steps() {
       {"import", import},
       {"compare with the original", compare_with_original},
       {"compare with a variant", compare_with_variant},
+      {"compare with a rewording", compare_with_rewording},
   });
   return steps;
 }

@@ -55,6 +55,7 @@ void add_comment(Trial& trial) {
 
 void use_comment(Trial& trial) {
   const comments::Comments all{trial.package};
+  if (all.items().empty()) attempt([&] { add_comment(trial); });
   const comments::Comment comment = trial.choices.pick(all.items());
   keeping_text(main_story(trial.package), [&] {
     switch (trial.choices.up_to(5)) {
@@ -76,6 +77,7 @@ void add_footnote(Trial& trial) {
 
 void use_footnote(Trial& trial) {
   const footnotes::Footnotes all{trial.package};
+  if (all.items().empty()) attempt([&] { add_footnote(trial); });
   const footnotes::Footnote note = all.get(trial.choices.pick(all.items()).id());
   note.text();
   note.reference();
@@ -148,7 +150,7 @@ void use_numbering(Trial& trial) {
       trial.choices.one_in(3) ? definitions::numbering_add(trial.package, {{"decimal", {}, 1, {}, 360, {}}})
                               : trial.choices.pick(definitions::numbering_items(trial.package));
   const auto level = static_cast<std::int64_t>(trial.choices.up_to(1));
-  attempt([&] { list.restart(5, level); });
+  attempt([&] { definitions::numbering_get(trial.package, list.id()).restart(5, level); });
   list.apply(story.xml, trial.some(story, "p"), level);
 }
 

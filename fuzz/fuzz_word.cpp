@@ -53,7 +53,7 @@ std::string both_views(const text::Story& story) {
 }
 
 void run_step(Trial trial) {
-  const Step step = trial.choices.pick(trial.choices.one_in(3) ? feature_steps() : editing_steps());
+  const Step step = trial.choices.pick(trial.choices.one_in(2) ? feature_steps() : editing_steps());
   const text::Story story = main_story(trial.package);
   const std::string before = both_views(story);
   trace(fmt::format("Step \"{}\" on", step.name), trial.package);
