@@ -12,13 +12,13 @@
 namespace tavix::fuzz {
 namespace {
 
-/// In no particular order, and without the properties of a paragraph's mark.
+/// In no particular order, and without the properties of a paragraph's mark or any marker astray among them.
 std::string properties_of(const Document& doc, NodeId owner, std::string_view local) {
   const std::optional<NodeId> properties = text::child(doc, owner, local);
   if (!properties) return {};
   std::set<std::string> found;
   for (const NodeId property : doc.element_children(*properties)) {
-    if (text::name(doc, property) == "rPr") continue;
+    if (text::name(doc, property) == "rPr" || text::marker(text::name(doc, property))) continue;
     found.insert(
         fmt::format("{}={}", text::name(doc, property), doc.attribute(property, ns::w, "val").value_or("")));
   }
@@ -38,6 +38,7 @@ std::optional<std::string> appearance(const text::Story& story) {
   const xml::XmlRead doc = story.xml.read();
   std::string out;
   std::string formatting;
+  std::string instructions;
   for (const NodeId id : doc->descendants(story.element)) {
     const std::string_view local = text::name(*doc, id);
     if (is_one_of(local, {"hyperlink", "fldSimple"})) return std::nullopt;
@@ -50,14 +51,14 @@ std::optional<std::string> appearance(const text::Story& story) {
         local == "fldChar" && (edge == "begin" || edge == "end")) {
       out += fmt::format("{{{}}}", *edge);
     }
-    if (local == "instrText") out += doc->text(id);
+    if (local == "instrText") instructions += doc->text(id);
     if (const std::string characters = text::token(*doc, id); !characters.empty()) {
       const std::string own = properties_of(*doc, *run, "rPr");
       if (std::exchange(formatting, own) != own) out += fmt::format("<{}>", own);
       out += characters;
     }
   }
-  return out;
+  return out + instructions;
 }
 
 }  // namespace tavix::fuzz

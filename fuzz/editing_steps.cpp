@@ -145,7 +145,7 @@ void require_resolves_to(const Bytes& redline, Verdict verdict, const Package& e
   });
   const std::string_view law = verdict == Verdict::accept ? "a comparison accepts to the revised"
                                                           : "a comparison rejects to the original";
-  require_same_text(shown(resolved), shown(main_story(expected)), law);
+  require_same_text(paragraph_text(resolved), paragraph_text(main_story(expected)), law);
   const auto [actual, wanted] = std::pair(appearance(resolved), appearance(main_story(expected)));
   if (actual && wanted) require_equal(*actual, *wanted, law);
 }

@@ -14,7 +14,6 @@
 #include "properties/settings.hpp"
 #include "schema/order.hpp"
 #include "tables/table.hpp"
-#include "text/rows.hpp"
 #include "trial.hpp"
 
 namespace tavix::fuzz {
@@ -22,17 +21,6 @@ namespace {
 
 using text::Range;
 using text::Story;
-
-/// Without the rows of other blocks, which a marker between paragraphs is too.
-std::string paragraph_text(const Story& story) {
-  std::string out;
-  text::scan_rows(*story.xml.read(), story.element, story.view, text::Detail::text,
-                  [&](const text::Row& row) {
-                    if (row.paragraph) out += row.projection.text + '\n';
-                    return true;
-                  });
-  return out;
-}
 
 /// Runs `mark`, which adds or removes markers around text.
 template <class Mark>

@@ -8,6 +8,7 @@
 #include "package_schema/stories.hpp"
 #include "package_schema/validate.hpp"
 #include "platform/unicode.hpp"
+#include "text/rows.hpp"
 #include "text/word.hpp"
 
 namespace tavix::fuzz {
@@ -58,6 +59,16 @@ void trace(std::string_view caption, const Package& package) {
 
 std::string shown(const text::Story& story, text::View view) {
   return text::Story{story.xml, story.element, view}.text_native();
+}
+
+std::string paragraph_text(const text::Story& story) {
+  std::string out;
+  text::scan_rows(*story.xml.read(), story.element, story.view, text::Detail::text,
+                  [&](const text::Row& row) {
+                    if (row.paragraph) out += row.projection.text + '\n';
+                    return true;
+                  });
+  return out;
 }
 
 void require_same_text(const std::string& actual, const std::string& expected, std::string_view law) {

@@ -50,6 +50,9 @@ void trace(std::string_view caption, const Package& package);
 /// The text of a story in a view.
 std::string shown(const text::Story& story, text::View view = text::View::current);
 
+/// The text of a story's paragraphs, without the rows of other blocks, such as a marker between paragraphs.
+std::string paragraph_text(const text::Story& story);
+
 /// Disregards object characters: a field shows one while its result is empty, so they come and go with edits.
 void require_same_text(const std::string& actual, const std::string& expected, std::string_view law);
 
