@@ -16,6 +16,7 @@
 #include "laws.hpp"
 #include "libfuzzer.hpp"
 #include "mutation.hpp"
+#include "package/part_names.hpp"
 #include "platform/integers.hpp"
 #include "platform/unicode.hpp"
 #include "platform/zip_writer.hpp"

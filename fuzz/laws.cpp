@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "package/part_names.hpp"
 #include "platform/containers.hpp"
 #include "platform/unicode.hpp"
 #include "xml/parser.hpp"
