@@ -7,8 +7,7 @@ import time
 
 from harness import Row, peak_memory
 from support import corpus, word
-from support.packages import MAIN, docx
-from support.redlines import main_story
+from support.packages import MAIN, docx, main_story
 
 from tavix._core import Package, compare, import_content, revisions_apply, revisions_replace, validate_package
 

@@ -58,7 +58,9 @@ def write_contract():
     xml.attach_xml(body, element("sectPr", A5_LANDSCAPE))
 
     tavix.NativeFootnotes(package).add(story.find("Each fee"), [paragraph("Value added tax is charged on top.")])
-    tavix.NativeComments(package).add(story.find("England and Wales"), "Birch & Co. may ask for Scots law.", "Ann Archer")
+    tavix.NativeComments(package).add(
+        story.find("England and Wales"), "Birch & Co. may ask for Scots law.", "Ann Archer"
+    )
     return package
 
 

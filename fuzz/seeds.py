@@ -36,8 +36,16 @@ def restricted(document, wanted):
     for name, root in kept.items():
         if name.endswith(".rels") or name.startswith("["):
             folder = posixpath.dirname(posixpath.dirname(name))
-            targets = {record: record.get("PartName") or record.get("Target") for record in root if not record.get("TargetMode")}
-            drop(record for record, target in targets.items() if target and posixpath.join(folder, target).lstrip("/") not in kept)
+            targets = {
+                record: record.get("PartName") or record.get("Target")
+                for record in root
+                if not record.get("TargetMode")
+            }
+            drop(
+                record
+                for record, target in targets.items()
+                if target and posixpath.join(folder, target).lstrip("/") not in kept
+            )
     return kept
 
 
@@ -56,7 +64,10 @@ def samples():
 def abridged(path):
     with zipfile.ZipFile(path) as archive:
         entries = {name: archive.read(name) for name in archive.namelist()}
-    parsed = {name: etree.fromstring(data) if name.endswith((".xml", ".rels")) else data[:64] for name, data in entries.items()}
+    parsed = {
+        name: etree.fromstring(data) if name.endswith((".xml", ".rels")) else data[:64]
+        for name, data in entries.items()
+    }
     document = restricted(parsed, lambda name: "glossary" not in name and any(part in name for part in KEPT_PARTS))
     for name, root in document.items():
         if name.startswith("word/") and name.endswith(".xml"):
@@ -78,7 +89,9 @@ def as_bytes(content):
 
 
 def xml_seeds():
-    markup = '<?p i?><!--c--><a xmlns="urn:a" xmlns:b="urn:b" b:c="&lt;&#x9;">é&#x1F600;<![CDATA[<]]>\r\n<b:d xmlns=""/></a>'
+    markup = (
+        '<?p i?><!--c--><a xmlns="urn:a" xmlns:b="urn:b" b:c="&lt;&#x9;">é&#x1F600;<![CDATA[<]]>\r\n<b:d xmlns=""/></a>'
+    )
     for encoding in ("UTF-8", "UTF-16"):
         yield f'<?xml version="1.0" encoding="{encoding}" standalone="yes"?>{markup}'.encode(encoding)
     yield from (as_bytes(document[MAIN]) for document in documents())
@@ -89,7 +102,9 @@ def archive_seeds():
         buffer = io.BytesIO()
         with zipfile.ZipFile(buffer, "w") as archive:
             for name, content in document.items():
-                archive.writestr(zipfile.ZipInfo(name), as_bytes(content), zipfile.ZIP_DEFLATED if number % 2 else zipfile.ZIP_STORED)
+                archive.writestr(
+                    zipfile.ZipInfo(name), as_bytes(content), zipfile.ZIP_DEFLATED if number % 2 else zipfile.ZIP_STORED
+                )
         yield buffer.getvalue()
 
 

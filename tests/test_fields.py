@@ -4,7 +4,7 @@ import pytest
 from lxml import etree
 from support import refused, word
 from support.definitions import bare
-from support.markup import W, markup
+from support.markup import W, markup, w
 
 from tavix._core import NativeBookmarks, bookmark_name, field
 
@@ -44,7 +44,7 @@ def test_a_field_holds_its_trimmed_instruction_and_one_run(instruction, text, co
 def test_field_formatting_comes_first_in_the_run_whatever_its_prefix(kind):
     xml = field("PAGE", "7", kind(f'<rPr xmlns="{W}"><b/></rPr>'.encode()))
     names = [element.tag for element in etree.fromstring(xml.bytes()).iter()]
-    assert names == [f"{{{W}}}{name}" for name in ("fldSimple", "r", "rPr", "b", "t")]
+    assert names == [w(name) for name in ("fldSimple", "r", "rPr", "b", "t")]
 
 
 @pytest.mark.parametrize(

@@ -9,7 +9,7 @@ import sys
 
 import pytest
 from support import showcase
-from support.redlines import main_story
+from support.packages import main_story
 
 from tavix import _core
 
@@ -73,7 +73,9 @@ def test_repeating_the_whole_job_leaks_neither_memory_nor_references():
     exact = {"PYTHONMALLOC": "malloc", "GLIBC_TUNABLES": "glibc.malloc.tcache_count=0"}
     # Recording a stack for each block would make AddressSanitizer several times slower.
     quick = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":malloc_context_size=0:quarantine_size_mb=1"}
-    child = subprocess.run([sys.executable, __file__], env=os.environ | exact | quick, stdout=subprocess.PIPE, check=True)
+    child = subprocess.run(
+        [sys.executable, __file__], env=os.environ | exact | quick, stdout=subprocess.PIPE, check=True
+    )
     references = json.loads(child.stdout)
     # The least leak is one block, of 32 bytes in glibc, or one reference for each job.
     assert references.pop("heap") < 16 * REPEATS

@@ -61,7 +61,11 @@ def check_with_python_docx(path):
 
 def test_every_feature_and_its_redline(tmp_path):
     agreement = showcase.agreement()
-    packages = {"agreement": agreement, "reviewed": showcase.reviewed(agreement), "redline": showcase.redline(agreement)}
+    packages = {
+        "agreement": agreement,
+        "reviewed": showcase.reviewed(agreement),
+        "redline": showcase.redline(agreement),
+    }
     paths = [tmp_path / f"{name}.docx" for name in packages]
     for package, path in zip(packages.values(), paths):
         package.save(str(path))
@@ -71,10 +75,17 @@ def test_every_feature_and_its_redline(tmp_path):
         check_with_tavix(path, shown)
         check_with_python_docx(path)
         assert view(shown.text(), "original") == view(REVIEWED, "original")
-        assert sorted(shown.comments()) == [("Ann", "Which one?\nName it.", False), ("Bob", "Birch.", False), ("Cy", "Checked.", True)]
+        assert sorted(shown.comments()) == [
+            ("Ann", "Which one?\nName it.", False),
+            ("Bob", "Birch.", False),
+            ("Cy", "Checked.", True),
+        ]
         assert shown.footnotes() == ["At 4% a year."]
         assert shown.select("//text:a/@xlink:href") == [showcase.ADDRESS]
-        assert shown.select("//text:bookmark-start/@text:name | //text:bookmark-ref/@text:ref-name") == ["late_payment"] * 2
+        assert (
+            shown.select("//text:bookmark-start/@text:name | //text:bookmark-ref/@text:ref-name")
+            == ["late_payment"] * 2
+        )
         assert shown.select("//text:list-item/@text:start-value") == ["7"]
         assert shown.select("//style:header/text:p/text()") == ["Confidential"]
 
@@ -88,7 +99,9 @@ def test_every_feature_and_its_redline(tmp_path):
 
 
 def test_the_example_writes_a_redline(tmp_path):
-    printed = subprocess.run([sys.executable, "-P", EXAMPLE, tmp_path], stdout=subprocess.PIPE, text=True, check=True).stdout
+    printed = subprocess.run(
+        [sys.executable, "-P", EXAMPLE, tmp_path], stdout=subprocess.PIPE, text=True, check=True
+    ).stdout
     assert "del 'thirty'\n  ins 'fourteen'" in printed
 
     loaded = libreoffice.load([tmp_path / f"{name}.docx" for name in ("original", "revised", "redline")], tmp_path)

@@ -4,7 +4,7 @@ import collections
 
 from lxml import etree
 from support import corpus, refused
-from support.markup import W
+from support.markup import W, local_name, w
 from support.packages import MAIN, relationship_type, strict_type
 from support.parts import relate, reopened_without
 
@@ -71,12 +71,12 @@ def test_a_missing_story_is_refused_and_a_missing_image_is_not():
 
 @corpus.needs_corpus
 def test_real_documents_have_the_stories_that_lxml_finds_in_their_parts():
-    children = {f"{{{W}}}{local}s": f"{{{W}}}{local}" for local in ("footnote", "endnote", "comment")}
+    children = {w(f"{local}s"): w(local) for local in ("footnote", "endnote", "comment")}
     for path in corpus.packages("documents"):
         expected = {}
         for name, data in corpus.xml_parts(path).items():
             root = etree.fromstring(data) if name.startswith("word/") else etree.Element("other")
-            if etree.QName(root).localname in ("document", "hdr", "ftr"):
+            if local_name(root) in ("document", "hdr", "ftr"):
                 expected["/" + name] = 1
             elif root.tag in children:
                 expected["/" + name] = len(root.findall(children[root.tag]))

@@ -12,9 +12,9 @@ import threading
 import pytest
 from lxml import etree
 from support import word
-from support.markup import markup
-from support.packages import MAIN, package_of, unzipped
-from support.redlines import Reading, main_story, resolved, w
+from support.markup import markup, w
+from support.packages import MAIN, main_story, package_of, unzipped
+from support.redlines import Reading, resolved
 from support.validation import package_issues
 
 from tavix import _core
@@ -27,7 +27,7 @@ FILLER = [f"Clause {number} says little, and at some length." for number in rang
 
 @pytest.fixture(autouse=True)
 def watchdog():
-    """Ends the process with every thread's stack. A Python thread could not: a deadlock may hold the interpreter lock."""
+    """Ends the process with every thread's stack. No Python thread could: a deadlock may hold the GIL."""
     faulthandler.dump_traceback_later(WATCHDOG_SECONDS, exit=True, file=sys.__stderr__)
     interval = sys.getswitchinterval()
     sys.setswitchinterval(1e-5)
@@ -128,7 +128,9 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
     expected = [*names("plain", "other", "tracked", "node", "row"), *slots("comment", "note", "link", "mark"), "head"]
     assert sorted(texts(Reading(saved))) == sorted(expected)
     entries = unzipped(saved)
-    for kind, entry in dict(comment="comments.xml", note="footnotes.xml", style="styles.xml", mark="document.xml").items():
+    for kind, entry in dict(
+        comment="comments.xml", note="footnotes.xml", style="styles.xml", mark="document.xml"
+    ).items():
         assert {name for name in names(kind) if name.encode() in entries[f"word/{entry}"]} == names(kind)
     assert {link.target.rpartition("/")[2] for link in links.items()} == names("link")
     assert package_issues(Package(saved)) == []
@@ -185,7 +187,10 @@ def test_opposite_comparisons_see_each_document_at_one_moment():
     def compare(original, revised, sides, number):
         redlines.append((_core.compare(original, revised, "Ann").bytes(), sides))
 
-    writers = [functools.partial(compare, left, right, ("left", "right")), functools.partial(compare, right, left, ("right", "left"))]
+    writers = [
+        functools.partial(compare, left, right, ("left", "right")),
+        functools.partial(compare, right, left, ("right", "left")),
+    ]
     turns = iter(range(sys.maxsize))
     race(writers, [lambda: rewrite(left, "left", next(turns)), lambda: rewrite(right, "right", next(turns))])
     for redline, sides in redlines:
@@ -204,7 +209,10 @@ def test_opposite_analyses_and_copies():
 
     def analyst(xml, other):
         def analyze(number):
-            assert json.loads(_core.analyze(xml, dependencies={"FootnotesPart": other, "EndnotesPart": xml}))["issues"] == []
+            assert (
+                json.loads(_core.analyze(xml, dependencies={"FootnotesPart": other, "EndnotesPart": xml}))["issues"]
+                == []
+            )
 
         return analyze
 
@@ -292,5 +300,7 @@ for started in [threading.Event() for _ in range(3)]:
 def test_the_interpreter_may_exit_while_daemon_threads_are_in_a_call(call, linger):
     """A call that ends while the interpreter lingers over its exit finds it closed. Any other meets the C library's."""
     code = EXIT.format(call=call, linger=linger)
-    child = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, timeout=WATCHDOG_SECONDS / 2)
+    child = subprocess.run(
+        [sys.executable, "-P", "-c", code], capture_output=True, text=True, timeout=WATCHDOG_SECONDS / 2
+    )
     assert (child.returncode, child.stderr) == (0, "")

@@ -97,8 +97,9 @@ schema::Report analyze_document(const Document& doc, schema::Version target, con
 schema::Report analyze_tree(const Xml& xml, std::string_view target, const Surroundings& surroundings) {
   const ReadLocks locks(xml, surroundings.dependencies);
   Documents dependencies;
-  for (const auto& [name, tree] : surroundings.dependencies)
+  for (const auto& [name, tree] : surroundings.dependencies) {
     dependencies.emplace(name, &locks.document(tree));
+  }
   return analyze_document(locks.document(xml), schema::check_target(target), dependencies, surroundings);
 }
 

@@ -46,7 +46,6 @@ class Document {
   NodeId root() const noexcept { return root_; }
   /// The top-level nodes: the root, and the comments, instructions and white space around it.
   std::span<const NodeId> sequence() const noexcept { return sequence_.ids(); }
-  const std::optional<Declaration>& declaration() const noexcept { return declaration_; }
   /// One more than the highest id ever given out: the size of a table indexed by `slot_of`.
   std::size_t slot_count() const noexcept { return nodes_.size(); }
   /// The change counter. It moves with every edit, even one that leaves all as it was.

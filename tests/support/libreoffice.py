@@ -4,6 +4,7 @@ import os
 import subprocess
 
 from lxml import etree
+from support.markup import local_name
 
 _CHARACTERS = {"tab": "\t", "line-break": "\v", "frame": "\ufffc"}
 _BRACKETS = {"insertion": ("[+", "+]"), "deletion": ("[-", "-]"), "format-change": ("[~", "~]")}
@@ -33,7 +34,11 @@ class Loaded:
     def comments(self):
         """(author, text, whether it is resolved) for each."""
         return [
-            (self.select("string(dc:creator)", note), self._paragraphs("text:p", note), self.select("@loext:resolved = 'true'", note))
+            (
+                self.select("string(dc:creator)", note),
+                self._paragraphs("text:p", note),
+                self.select("@loext:resolved = 'true'", note),
+            )
             for note in self.select("//office:annotation")
         ]
 
@@ -51,10 +56,12 @@ class Loaded:
         return (element.text or "") + "".join(self._inline(child) + (child.tail or "") for child in element)
 
     def _inline(self, element):
-        match name := etree.QName(element).localname:
+        match name := local_name(element):
             case "change-start" | "change-end":
                 change = self.select("string(@text:change-id)", element)
-                opening, closing = _BRACKETS[self.select("local-name(//text:changed-region[@text:id = $id]/*)", id=change)]
+                opening, closing = _BRACKETS[
+                    self.select("local-name(//text:changed-region[@text:id = $id]/*)", id=change)
+                ]
                 return opening if name == "change-start" else closing
             case "annotation":
                 return "{"

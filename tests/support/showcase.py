@@ -2,8 +2,7 @@
 
 from support import images, word
 from support.markup import markup
-from support.packages import MAIN
-from support.redlines import main_story
+from support.packages import MAIN, main_story
 
 from tavix import _core
 from tavix._core import Package
@@ -40,7 +39,9 @@ def agreement():
     story, xml = main_story(package), package.xml(MAIN)
     body = xml.element_children(xml.root)[0]
 
-    _core.style_add(package, "Title", None, "paragraph", None, [], [markup("<w:b/>")]).apply(*append(package, "Agreement 合同 😀"))
+    _core.style_add(package, "Title", None, "paragraph", None, [], [markup("<w:b/>")]).apply(
+        *append(package, "Agreement 合同 😀")
+    )
     clauses = _core.numbering_add(package, [_core.Level(), _core.Level("lowerLetter", "(%2)")])
     clauses.apply(*append(package, "The buyer pays within thirty days."))
     clauses.apply(*append(package, "Late payment bears interest."), level=1)
