@@ -29,8 +29,9 @@ bool is_simple(std::string_view expression) {
 /// count(distinct-values(PATH/@A)) = count(PATH/@A)
 RuleForm read_unique(std::string_view rest) {
   const auto expression = take_until(rest, ")) = count(");
-  if (!expression || !take_prefix(rest, *expression) || rest != ")" || !is_simple(*expression))
+  if (!expression || !take_prefix(rest, *expression) || rest != ")" || !is_simple(*expression)) {
     return UnknownForm{};
+  }
   const std::size_t at = expression->rfind("/@");
   if (at == std::string_view::npos) return UnknownForm{};
   return Unique{selection(expression->substr(0, at), expression->substr(at + 2))};
@@ -56,8 +57,9 @@ RuleForm read_reference(std::string_view rest) {
 RuleForm read_form(const schema::Rule& rule) {
   std::string_view test = rule.test;
   if (take_prefix(test, "count(distinct-values(")) return read_unique(test);
-  if (take_prefix(test, "document(rels)//r:Relationship[@Id = current()/@"))
+  if (take_prefix(test, "document(rels)//r:Relationship[@Id = current()/@")) {
     return read_relationship_type(test);
+  }
   if (take_prefix(test, "Index-of(document('Part:")) return read_reference(test);
   return UnknownForm{};
 }

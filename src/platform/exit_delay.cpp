@@ -21,6 +21,7 @@ ExitDelay::~ExitDelay() {
   if (--delays == 0 && exiting) delays.notify_all();
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the answer holds only under a delay.
 bool ExitDelay::is_too_late() const noexcept { return exiting; }
 
 void ExitDelay::await_all() noexcept {

@@ -165,7 +165,7 @@ class Tracker {
 void check_markable(const Document& doc, NodeId paragraph, std::string_view mark) {
   const std::optional<NodeId> properties = text::child(doc, paragraph, "pPr");
   if (!properties) return;
-  const std::optional<NodeId> of_mark = text::child(doc, *properties, "rPr");
+  const std::optional<NodeId> of_mark = text::child(doc, properties, "rPr");
   schema::check_placeable(doc, of_mark.value_or(*properties), ns::w, of_mark ? mark : "rPr");
 }
 

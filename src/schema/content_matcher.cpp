@@ -31,7 +31,7 @@ std::optional<bool> wildcard_admits(std::string_view constraint, Origin origin) 
 }
 
 bool has_type(const Child& child, const TypeEntry& type) {
-  return child.type && child.type->index == type.index;
+  return child.type != nullptr && child.type->index == type.index;
 }
 
 /// For each position, how many children in a row from there are `alike` to the first of them.

@@ -147,8 +147,9 @@ class Projector {
   }
 
   std::string& loose_code() {
-    if (out_.loose.empty() || out_.loose.back().offset != out_.length)
+    if (out_.loose.empty() || out_.loose.back().offset != out_.length) {
       out_.loose.push_back({out_.length, {}});
+    }
     return out_.loose.back().code;
   }
 
