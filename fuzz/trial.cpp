@@ -7,6 +7,7 @@
 #include "mutation.hpp"
 #include "package_schema/stories.hpp"
 #include "package_schema/validate.hpp"
+#include "platform/containers.hpp"
 #include "platform/unicode.hpp"
 #include "text/rows.hpp"
 #include "text/word.hpp"
@@ -19,6 +20,20 @@ std::string without_objects(std::string text) {
     text.erase(at, text::object_character.size());
   }
   return text;
+}
+
+/// The schema lets earlier run properties repeat a property, but not the current ones that a rejection makes
+/// of them.
+bool repeats_an_earlier_property(const Document& doc) {
+  for (const NodeId change : text::descendants_named(doc, doc.root(), "rPrChange")) {
+    for (const NodeId snapshot : doc.element_children(change)) {
+      StringSet seen;
+      for (const NodeId property : doc.element_children(snapshot)) {
+        if (!seen.emplace(doc.element(property).name.local()).second) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,9 +93,11 @@ void require_same_text(const std::string& actual, const std::string& expected, s
 void require_still_valid(const Package& before, const Package& after) {
   const auto validate = [](PackageData& data) { return package_schema::validate(data, "Microsoft365"); };
   const schema::Report report = after.lock(validate);
-  if (!report.issues.empty() && before.lock(validate).issues.empty()) {
-    broken("a valid package stays valid", report.json());
+  if (report.issues.empty() || !before.lock(validate).issues.empty()) return;
+  for (const auto& [part, root] : package_schema::package_stories(before)) {
+    if (repeats_an_earlier_property(*part.xml().read())) return;
   }
+  broken("a valid package stays valid", report.json());
 }
 
 }  // namespace tavix::fuzz
