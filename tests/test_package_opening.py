@@ -140,6 +140,12 @@ def test_a_malformed_archive_is_refused(build, message):
         Package(data)
 
 
+def test_metadata_in_utf16_cannot_decode_past_its_limit():
+    swelling = f"<Relationships><!--{'€' * (3 * MIB)}--></Relationships>".encode("utf-16")
+    with refused(ValueError, "XML exceeds the decoded byte limit"):
+        Package(docx(extra={"_rels/.rels": swelling}))
+
+
 def test_the_size_limit_comes_first():
     with refused(ValueError, "Archive exceeds the 512 MiB limit"):
         Package(bytes(512 * MIB + 1))
