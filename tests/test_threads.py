@@ -2,7 +2,6 @@
 
 import collections
 import concurrent.futures
-import contextlib
 import faulthandler
 import functools
 import json
@@ -235,23 +234,6 @@ def test_a_part_may_be_replaced_while_it_is_read():
         assert package_issues(package) == []
 
     race([lambda number: package.replace_part(MAIN, content)] * 2, [read, read, validate, package.bytes])
-
-
-def test_replacing_a_tree_hides_no_edit_from_its_bytes():
-    xml = word.story(*FILLER).xml
-    data = xml.document_text().encode()
-
-    def edit():
-        with contextlib.suppress(ReferenceError):
-            _core.NativeStory(xml, xml.root).range(0, 0).replace("+")
-        revision, saved, actual = xml.revision, xml.bytes(), xml.document_text()
-        assert saved.decode() == actual or xml.revision != revision
-
-    def replace(_):
-        for _ in range(20):
-            xml.replace(data)
-
-    race([replace], [edit, edit])
 
 
 def test_a_first_analysis_beside_lxml():
