@@ -17,9 +17,7 @@ text::Range Comment::range() const {
   const std::int64_t ident = id();
   const Xml main = package.main_xml();
   const Anchors anchors = find_anchors(*main.read(), ident);
-  const text::Story story = text::Story::new_native(main, main.root());
-  const std::size_t start = story.position_native(anchors.start);
-  return story.range_native(start, story.position_native(anchors.end));
+  return text::Story::new_native(main, main.root()).range_between(anchors.start, [&] { return anchors.end; });
 }
 
 std::vector<Comment> Comments::items() const {

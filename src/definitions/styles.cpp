@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "definitions/additions.hpp"
 #include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
 #include "platform/containers.hpp"
@@ -149,11 +150,12 @@ Style style_add(const Package& package, std::string_view style_id,
                 std::optional<std::string_view> display_name, std::string_view kind,
                 std::optional<std::string_view> based_on, const std::vector<Bytes>& paragraph,
                 const std::vector<Bytes>& run) {
-  const Document style = package.lock([&](PackageData& data) {
-    return new_style(data, style_id, display_name, kind, based_on, paragraph, run);
+  return package.lock([&](PackageData& data) {
+    Additions additions(data);
+    additions.plan(styles_part, new_style(data, style_id, display_name, kind, based_on, paragraph, run));
+    const auto [part, style] = additions.write().front();
+    return Style{package, part, style};
   });
-  const Xml part = ensure_part_xml(package, styles_part);
-  return {package, part, part.edit([&](Document& doc) { return insert_copy(doc, doc.root(), style); })};
 }
 
 bool has_style(PackageData& data, std::string_view style_id) {

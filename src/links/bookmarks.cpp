@@ -30,13 +30,6 @@ std::int64_t free_id(const Document& doc, std::string_view name) {
   return ids.draw();
 }
 
-/// The state revision of a tree in which `node` is live.
-std::uint64_t revision_with(const Xml& tree, NodeId node) {
-  const xml::XmlRead doc = tree.read();
-  doc->check_live(node);
-  return doc.revision();
-}
-
 }  // namespace
 
 std::optional<std::string> Bookmark::name() const { return story.xml.attribute(node, ns::w, "name"); }
@@ -59,12 +52,7 @@ NodeId Bookmark::end() const {
 }
 
 text::Range Bookmark::range() const {
-  // Taken first, so that an edit by another thread between these reads leaves the range stale, not wrong.
-  const std::uint64_t revision = revision_with(story.xml, node);
-  const std::size_t start = story.position_native(node);
-  text::Range marked = story.range_native(start, story.position_native(end()));
-  marked.revision = revision;
-  return marked;
+  return story.range_between(node, [this] { return end(); });
 }
 
 std::string Bookmark::text() const { return range().text(); }

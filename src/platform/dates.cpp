@@ -6,6 +6,7 @@
 
 #include "module/error.hpp"
 #include "platform/ascii.hpp"
+#include "platform/integers.hpp"
 
 namespace tavix {
 namespace {
@@ -19,11 +20,7 @@ bool has_layout(std::string_view text, std::string_view layout) {
 }
 
 /// Requires one to nine digits.
-int number(std::string_view digits) {
-  int value = 0;
-  for (const char digit : digits) value = 10 * value + (digit - '0');
-  return value;
-}
+int number(std::string_view digits) { return parse_integer<int>(digits).value(); }
 
 std::optional<year_month_day> read_date(std::string_view text) {
   if (!has_layout(text, "0000-00-00")) return std::nullopt;

@@ -84,8 +84,7 @@ class Projector {
       wrapper(id, true);
     } else if (local == "fldSimple") {
       simple_field(id);
-    } else if (visible_ && !is_one_of(local, {"pPr", "proofErr", "bookmarkStart", "bookmarkEnd",
-                                              "commentRangeStart", "commentRangeEnd"})) {
+    } else if (visible_ && !range_marker(local) && !is_one_of(local, {"pPr", "proofErr"})) {
       opaque(doc_.node(id));
     }
   }

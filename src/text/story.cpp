@@ -57,6 +57,13 @@ std::optional<std::size_t> find_from_end(const Document& doc, const Story& story
   return search(text, literal, std::max<std::int64_t>(length + start, 0));
 }
 
+/// The state revision of a tree in which `node` is live.
+std::uint64_t revision_with(const Xml& tree, NodeId node) {
+  const xml::XmlRead doc = tree.read();
+  doc->check_live(node);
+  return doc.revision();
+}
+
 }  // namespace
 
 Story Story::new_native(Xml xml, NodeId element, View view) {
@@ -111,6 +118,14 @@ std::size_t Story::position_native(NodeId marker_id) const {
     if (start && projection.markers.contains(marker_id)) return *start + projection.markers.at(marker_id);
   }
   throw Error::invalid("Marker is outside the projected story");
+}
+
+Range Story::range_between(NodeId first, const std::function<NodeId()>& find_last) const {
+  const std::uint64_t revision = revision_with(xml, first);
+  const std::size_t start = position_native(first);
+  Range marked = range_native(start, position_native(find_last()));
+  marked.revision = revision;
+  return marked;
 }
 
 void Story::check_writable() const {

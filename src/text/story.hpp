@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ struct Story {
 
   /// The offset at which a zero-width marker stands.
   std::size_t position_native(NodeId marker_id) const;
+
+  /// The range from the marker `first` to the one that `find_last` gives, which is called under no lock. An
+  /// edit by another thread meanwhile leaves the range stale, never wrong.
+  Range range_between(NodeId first, const std::function<NodeId()>& find_last) const;
 
   /// Throws `Unsupported` for the original view.
   void check_writable() const;
