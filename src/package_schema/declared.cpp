@@ -72,7 +72,8 @@ std::optional<Part> declared_part(const Package& package, std::string_view name,
 }
 
 Part add_declared_part(const Package& package, std::string_view name) {
-  return package.part(package.lock([&](PackageData& data) { return create_declared(data, name); }));
+  const PartType& type = part_type(name);  // An unknown name is told before the package is locked.
+  return package.part(package.lock([&](PackageData& data) { return create_declared(data, type.name); }));
 }
 
 }  // namespace tavix::package_schema

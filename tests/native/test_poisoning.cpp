@@ -4,6 +4,7 @@
 
 #include "checks.hpp"
 #include "package/package.hpp"
+#include "package_schema/declared.hpp"
 
 namespace tavix::test {
 namespace {
@@ -41,6 +42,9 @@ void test_package() {
   check_equal(outcome([&] { Package(package).lock(fail); }), bug);
   check_equal(outcome([&] { package.to_bytes(); }), package_refuses);
   check_equal(outcome([&] { part.read_bytes(); }), package_refuses);
+  check_equal(outcome([&] { package_schema::add_declared_part(package, "FootnotesPart"); }), package_refuses);
+  check_equal(outcome([&] { package_schema::add_declared_part(package, "Nope"); }),
+              "refused: Unknown declared part Nope");
 }
 
 void test_two_packages() {
