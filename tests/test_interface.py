@@ -94,6 +94,18 @@ def test_the_exported_names_in_order_with_their_signatures():
     }
 
 
+def test_only_the_footnote_methods_document_themselves():
+    classes = [getattr(core, name) for name in core.__all__[:19]]
+    members = {f"{kind.__name__}.{name}": getattr(kind, name) for kind in classes for name in vars(kind)}
+    documented = {name: member.__doc__ for name, member in members.items() if "__" not in name and member.__doc__}
+    assert documented == {
+        "NativeFootnotes.create": "A new note holding `blocks`, opened by an empty paragraph when the first block is not one.",
+        "NativeFootnotes.add": "A new note whose reference mark follows `span`'s text.",
+        "NativeFootnote.reference": "A detached run carrying this note's reference mark.",
+        "NativeFootnote.delete": "Remove the note and every run referencing it; returns the number of references removed.",
+    }
+
+
 @pytest.mark.parametrize("name", [line for line in CLASSES.split() if line.isidentifier()])
 def test_a_class_without_a_constructor_cannot_be_instantiated(name):
     kind = getattr(core, name)
