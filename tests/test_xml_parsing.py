@@ -85,6 +85,7 @@ def test_a_name_follows_the_scope_it_stands_in():
 
 
 MANY = "".join(f" a{i}=''" for i in range(10, 50))
+MANY_R = "".join(f" r:a{i}=''" for i in range(40))
 
 REFUSALS = {
     "XML requires exactly one document element": ["", " ", "<a/><b/>", "<!--c-->"],
@@ -134,7 +135,10 @@ REFUSALS = {
     "position 3: attribute value must be enclosed in `\"` or `'`": ["<a b=1/>"],
     "position 7: duplicated attribute, previous declaration at position 1": ["<a b='1' b='2'/>"],
     "position 281: duplicated attribute, previous declaration at position 8": [f"<a{MANY} a11=''/>"],
-    "Duplicate expanded XML attribute": ["<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>"],
+    "Duplicate expanded XML attribute": [
+        "<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>",
+        f"<a xmlns:p='u'><b xmlns:q='u' xmlns:r='v'{MANY_R} p:x='' q:y='' q:x=''/></a>",
+    ],
     "at 1..5: unrecognized entity `nbsp`": ["<a b='&nbsp;'/>"],
     "Error while escaping character at range 1..3: Cannot find ';' after '&'": ["<a b='x&y'/>"],
     "invalid character reference: unexpected number sign": ["<a>&#+65;</a>"],

@@ -1,6 +1,8 @@
 #include "xml/attribute_reader.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 #include "module/error.hpp"
 #include "platform/ascii.hpp"
@@ -67,7 +69,6 @@ std::span<const RawAttribute> AttributeReader::attributes(std::string_view text)
 void AttributeReader::split(std::string_view text) {
   text_ = text;
   found_.clear();
-  if (!names_.empty()) names_ = decltype(names_)();
   for (cursor_ = white_space.skip_in(text_); cursor_ < text_.size();
        cursor_ = white_space.skip_in(text_, cursor_)) {
     const std::string_view name = take_name();
@@ -105,14 +106,32 @@ std::string_view AttributeReader::take_value() {
 }
 
 void AttributeReader::check_unique(std::string_view name) {
-  if (found_.size() == few_attributes) {
-    for (const RawAttribute& attribute : found_) names_.insert(attribute.name);
-  }
-  if (found_.size() >= few_attributes && names_.insert(name).second) return;
+  if (found_.size() >= few_attributes && insert_name(name)) return;
   const auto earlier = std::ranges::find(found_, name, &RawAttribute::name);
   if (earlier == found_.end()) return;
   throw Error::invalid("position {}: duplicated attribute, previous declaration at position {}",
                        name.data() - text_.data(), earlier->name.data() - text_.data());
+}
+
+bool AttributeReader::insert_name(std::string_view name) {
+  // The table stays at most half full, and doubles with all earlier names in it when it would be fuller.
+  if (found_.size() == few_attributes || 2 * (found_.size() + 1) > names_.size()) {
+    names_.assign(std::bit_ceil(4 * (found_.size() + 1)), {});
+    for (const RawAttribute& attribute : found_) place_name(attribute.name);
+  }
+  return place_name(name);
+}
+
+bool AttributeReader::place_name(std::string_view name) {
+  const std::size_t mask = names_.size() - 1;
+  const std::size_t start = std::hash<std::string_view>{}(name)&mask;
+  for (std::size_t slot = start;; slot = (slot + 1) & mask) {
+    if (names_[slot].empty()) {
+      names_[slot] = name;
+      return true;
+    }
+    if (names_[slot] == name) return false;
+  }
 }
 
 std::string_view AttributeReader::normalized(std::string_view raw) {

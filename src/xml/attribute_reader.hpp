@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace tavix::xml {
@@ -28,13 +27,17 @@ class AttributeReader {
   std::string_view take_name();
   std::string_view take_value();
   void check_unique(std::string_view name);
+  bool insert_name(std::string_view name);
+  bool place_name(std::string_view name);
   std::string_view normalized(std::string_view raw);
 
   std::string_view text_;
   std::size_t cursor_ = 0;
   std::vector<RawAttribute> found_;
-  std::unordered_set<std::string_view> names_;  ///< Filled only for a tag with many attributes.
-  std::string rewritten_;                       ///< The values that normalising changed.
+  /// The names of a tag with many attributes, in open addressing, so that a name costs no allocation.
+  /// An empty view is a free slot: no name is empty.
+  std::vector<std::string_view> names_;
+  std::string rewritten_;  ///< The values that normalising changed.
 };
 
 }  // namespace tavix::xml

@@ -7,6 +7,7 @@
 #include <ranges>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -42,16 +43,41 @@ Binding declared_binding(const RawAttribute& declaration) {
   return {prefix, declaration.value};
 }
 
+/// Whether two prefixes in `scope` stand for one namespace. Only then can attributes that differ as written
+/// have one expanded name.
+bool shares_a_namespace(const Bindings& scope) {
+  struct Hash {
+    std::size_t operator()(const Binding* binding) const noexcept { return binding->uri_hash(); }
+  };
+  struct Equal {
+    bool operator()(const Binding* a, const Binding* b) const noexcept {
+      return ns::same(a->uri(), b->uri());
+    }
+  };
+  std::unordered_set<const Binding*, Hash, Equal> namespaces;
+  namespaces.reserve(scope.size());
+  for (const Binding& binding : scope) {
+    if (!binding.prefix().empty() && !namespaces.insert(&binding).second) return true;
+  }
+  return false;
+}
+
 /// Finds attributes that differ as written but have one expanded name. That takes two prefixes of one
-/// namespace, so nothing is recorded until a second prefix appears.
+/// namespace, so nothing is recorded until a second prefix appears, and nothing at all when `ambiguous()`,
+/// asked then, says that no two prefixes in scope share a namespace.
 class DuplicateFinder {
  public:
   /// Checks the last of `attributes` against the others, which earlier calls have seen.
-  void check_last(std::span<const Attribute> attributes) {
+  template <class Ambiguous>
+  void check_last(std::span<const Attribute> attributes, Ambiguous&& ambiguous) {
     const std::string_view prefix = attributes.back().name.prefix();
-    if (prefix.empty()) return;
+    if (prefix.empty() || unambiguous_) return;
     if (first_prefix_.empty()) first_prefix_ = prefix;
-    if (recorded_ == 0 && prefix.data() == first_prefix_.data()) return;
+    if (recorded_ == 0) {
+      if (prefix.data() == first_prefix_.data()) return;
+      unambiguous_ = !ambiguous();
+      if (unambiguous_) return;
+    }
     for (; recorded_ < attributes.size(); ++recorded_) {
       if (!seen_.insert(attributes[recorded_].name).second) {
         throw Error::invalid("Duplicate expanded XML attribute");
@@ -69,6 +95,7 @@ class DuplicateFinder {
     bool operator()(const Name& a, const Name& b) const noexcept { return a.is(b.namespace_(), b.local()); }
   };
 
+  bool unambiguous_ = false;
   std::string_view first_prefix_;
   std::size_t recorded_ = 0;
   std::unordered_set<Name, Hash, Equal> seen_;
@@ -159,9 +186,18 @@ class Parser {
       if (is_declaration(attribute)) continue;
       attributes.push_back(
           {names_.resolve(attribute.name, scope, NameOf::attribute), std::string(attribute.value)});
-      duplicates.check_last(attributes);
+      duplicates.check_last(attributes, [&] { return shares_a_namespace_cached(scope); });
     }
     return attributes;
+  }
+
+  /// `shares_a_namespace`, asked once for each scope, which many elements share.
+  bool shares_a_namespace_cached(const Bindings& scope) {
+    if (scope.identity() == last_scope_.first) return last_scope_.second;
+    const auto [known, added] = ambiguous_scopes_.try_emplace(scope.identity(), false);
+    if (added) known->second = shares_a_namespace(scope);
+    last_scope_ = *known;
+    return known->second;
   }
 
   void add_text(std::string_view text) {
@@ -219,6 +255,9 @@ class Parser {
   AttributeReader reader_;
   NameCache names_;
   std::map<ScopeKey, Bindings> scopes_;
+  /// Every scope lives until the parse ends, so no other can take its identity meanwhile.
+  std::unordered_map<const void*, bool> ambiguous_scopes_;
+  std::pair<const void*, bool> last_scope_{nullptr, false};
 };
 
 }  // namespace
