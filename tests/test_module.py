@@ -1,6 +1,9 @@
 """The module's frame: what it exports, and how calls cross into it."""
 
+import errno
 import importlib.util
+import os
+import resource
 import subprocess
 import sys
 from pathlib import Path
@@ -8,7 +11,7 @@ from pathlib import Path
 import pytest
 
 from tavix import _core
-from tavix._core import Xml
+from tavix._core import Package, Xml
 
 
 def test_only_the_entry_point_is_exported():
@@ -86,3 +89,27 @@ def test_a_bad_argument_is_named_before_any_work(call, kind, word):
     with pytest.raises(kind, match=word):
         call(tree)
     assert tree.revision == 0
+
+
+def save_beyond_the_file_size_limit(path):
+    limits = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (100, limits[1]))
+    try:
+        Package.new().save(str(path / "a.docx"))
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, limits)
+
+
+@pytest.mark.parametrize(
+    "save, kind, number",
+    [
+        (lambda path: Package.new().save(str(path / "absent" / "a.docx")), FileNotFoundError, errno.ENOENT),
+        (lambda path: Package.new().save(str(path)), IsADirectoryError, errno.EISDIR),
+        (save_beyond_the_file_size_limit, OSError, errno.EFBIG),
+    ],
+)
+def test_an_operating_system_error_keeps_its_kind_and_the_systems_words(tmp_path, save, kind, number):
+    with pytest.raises(OSError) as caught:
+        save(tmp_path)
+    assert type(caught.value) is kind
+    assert caught.value.args == (f"{os.strerror(number)} (os error {number})",)

@@ -5,6 +5,7 @@ import random
 
 import pytest
 from support import refused
+from support.packages import signed_package
 
 from tavix._core import Xml
 
@@ -249,3 +250,40 @@ def test_an_invalidated_tree_refuses_all_but_its_revision_and_identity():
     tree.invalidate()
     assert tree.revision == 2
     assert tree.same_state(tree) and not tree.same_state(Xml(b"<a/>"))
+
+
+# Each edit with arguments that would each be refused in their own right, after the state of the tree.
+DEAD = 999_999
+BAD_EDITS = {
+    "copy": lambda tree: tree.copy(DEAD, DEAD, 9),
+    "delete": lambda tree: tree.delete(DEAD),
+    "rename": lambda tree: tree.rename(DEAD, "", "1"),
+    "set_text": lambda tree: tree.set_text(DEAD, "\0"),
+    "insert_pi": lambda tree: tree.insert_pi(DEAD, 9, "xml", "?>"),
+    "move_node": lambda tree: tree.move_node(DEAD, DEAD, 9),
+    "insert_text": lambda tree: tree.insert_text(DEAD, 9, "\0"),
+    "set_attribute": lambda tree: tree.set_attribute(DEAD, "", "1", "\0"),
+    "insert_comment": lambda tree: tree.insert_comment(DEAD, 9, "--"),
+    "remove_attribute": lambda tree: tree.remove_attribute(DEAD, "", ""),
+    "set_attribute_ns": lambda tree: tree.set_attribute_ns(DEAD, "", "x", "", "xmlns"),
+    "declare_namespace": lambda tree: tree.declare_namespace(DEAD, "xmlns", ""),
+    "replace": lambda tree: tree.replace(b"<a/>"),
+    "attach_xml": lambda tree: tree.attach_xml(DEAD, b"<a/>", 9),
+    "insert_xml": lambda tree: tree.insert_xml(DEAD, 9, b"<?"),
+    "replace_node": lambda tree: tree.replace_node(DEAD, b"<?"),
+    "attach_element": lambda tree: tree.attach_element(DEAD, Xml(b"<a/>"), 0, 9),
+    "copy_to": lambda tree: Xml(b"<a/>").copy_to(0, tree, DEAD, 9),
+    "move_to": lambda tree: tree.move_to(DEAD, tree, DEAD, 9),
+}
+
+
+@pytest.mark.parametrize("edit", BAD_EDITS)
+def test_the_state_of_a_tree_is_refused_before_anything_that_an_edit_is_given(edit):
+    package = signed_package()
+    tree = package.xml(package.main_part)
+    with refused(ValueError, "Signed packages are read-only"):
+        BAD_EDITS[edit](tree)
+    tree.invalidate()
+    with refused(ReferenceError, STALE):
+        BAD_EDITS[edit](tree)
+    assert tree.revision == 1
