@@ -148,6 +148,12 @@ def subject():
     )
 
 
+def changed(xml):
+    """`xml` after an edit that changes nothing, so that its bytes take serialising, not only a copy."""
+    xml.remove_attribute(xml.root, "", "absent")
+    return xml
+
+
 def import_first(it):
     xml = it.plain.xml(it.plain.main_part)
     return core.import_content(it.package, [(it.xml, it.first)], it.plain, xml, xml.element_children(xml.root)[0])
@@ -158,8 +164,8 @@ RELEASING = {
     "NativeStory.text": lambda it: it.story.text,
     "NativeRange.replace": lambda it: it.span.replace("words"),
     "NativeRange.text": lambda it: it.span.text,
-    "Package.bytes": lambda it: it.package.bytes(),
-    "Xml.bytes": lambda it: it.xml.bytes(),
+    "Package.bytes": lambda it: changed(it.xml) and it.package.bytes(),
+    "Xml.bytes": lambda it: changed(it.xml).bytes(),
     "Xml.subtree_bytes": lambda it: it.xml.subtree_bytes(it.body),
     "validate_package": lambda it: core.validate_package(it.package),
     "analyze": lambda it: core.analyze(it.xml),
