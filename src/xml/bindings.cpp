@@ -1,7 +1,8 @@
 #include "xml/bindings.hpp"
 
 #include <algorithm>
-#include <numeric>
+#include <bit>
+#include <functional>
 #include <utility>
 
 #include "module/error.hpp"
@@ -10,15 +11,23 @@
 
 namespace tavix::xml {
 
-Bindings::List Bindings::List::indexed() && {
-  const auto known = std::ssize(by_prefix);
-  by_prefix.resize(items.size());
-  const auto fresh = by_prefix.begin() + known;
-  std::iota(fresh, by_prefix.end(), static_cast<std::uint32_t>(known));
+std::size_t Bindings::List::first_slot(std::string_view prefix) const noexcept {
+  return std::hash<std::string_view>{}(prefix) & (slots.size() - 1);
+}
 
-  const auto prefix_at = [this](std::uint32_t position) { return items[position].prefix(); };
-  std::ranges::sort(fresh, by_prefix.end(), {}, prefix_at);
-  std::ranges::inplace_merge(by_prefix, fresh, {}, prefix_at);
+Bindings::List Bindings::List::indexed() && {
+  // Items are only ever appended or rebound in place, which keeps their prefixes, so only those after
+  // `indexed_items` are new, unless the table must grow.
+  if (2 * items.size() > slots.size()) {
+    slots.assign(std::bit_ceil(std::max<std::size_t>(4 * items.size(), 8)), 0);
+    indexed_items = 0;
+  }
+  const std::size_t mask = slots.size() - 1;
+  for (; indexed_items < items.size(); ++indexed_items) {
+    std::size_t slot = first_slot(items[indexed_items].prefix());
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<std::uint32_t>(indexed_items + 1);
+  }
 
   context_size = 0;
   for (const Binding& binding : items) context_size += binding.prefix().size() + binding.uri().size();
@@ -30,9 +39,13 @@ Bindings::Bindings(std::initializer_list<Binding> bindings) : Bindings(List{.ite
 Bindings::Bindings(List list) : list_(std::in_place, std::move(list).indexed()) {}
 
 const Binding* Bindings::find(std::string_view prefix) const noexcept {
-  const auto prefix_at = [this](std::uint32_t position) { return list_->items[position].prefix(); };
-  const auto found = std::ranges::lower_bound(list_->by_prefix, prefix, {}, prefix_at);
-  return found != list_->by_prefix.end() && prefix_at(*found) == prefix ? &list_->items[*found] : nullptr;
+  const List& list = *list_;
+  const std::size_t mask = list.slots.size() - 1;
+  for (std::size_t slot = list.first_slot(prefix); list.slots[slot] != 0; slot = (slot + 1) & mask) {
+    const Binding& binding = list.items[list.slots[slot] - 1];
+    if (binding.prefix() == prefix) return &binding;
+  }
+  return nullptr;
 }
 
 const Binding* Bindings::find_for(std::string_view uri, NameOf role) const noexcept {
