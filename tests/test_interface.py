@@ -143,6 +143,7 @@ def subject():
         first=xml.children(body)[0],
         story=story,
         span=story.find("text"),
+        whole=story.range(0, len(story.text)),
         revision=core.revision_ids(story)[0],
         plain=package_of(paragraph("other text")),
     )
@@ -163,7 +164,7 @@ RELEASING = {
     "NativeStory.find": lambda it: it.story.find("absent"),
     "NativeStory.text": lambda it: it.story.text,
     "NativeRange.replace": lambda it: it.span.replace("words"),
-    "NativeRange.text": lambda it: it.span.text,
+    "NativeRange.text": lambda it: it.whole.text,
     "Package.bytes": lambda it: changed(it.xml) and it.package.bytes(),
     "Xml.bytes": lambda it: changed(it.xml).bytes(),
     "Xml.subtree_bytes": lambda it: it.xml.subtree_bytes(it.body),
