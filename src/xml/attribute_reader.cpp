@@ -1,8 +1,7 @@
 #include "xml/attribute_reader.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
+#include <cstdint>
 
 #include "module/error.hpp"
 #include "platform/ascii.hpp"
@@ -114,24 +113,15 @@ void AttributeReader::check_unique(std::string_view name) {
 }
 
 bool AttributeReader::insert_name(std::string_view name) {
-  // The table stays at most half full, and doubles with all earlier names in it when it would be fuller.
-  if (found_.size() == few_attributes || 2 * (found_.size() + 1) > names_.size()) {
-    names_.assign(std::bit_ceil(4 * (found_.size() + 1)), {});
-    for (const RawAttribute& attribute : found_) place_name(attribute.name);
+  // The index starts afresh in each tag that reaches many attributes, and grows with all earlier names in it.
+  const auto count = static_cast<std::uint32_t>(found_.size());
+  if (count == few_attributes || !names_.has_room_for(count + 1)) {
+    names_.reset(count + 1);
+    for (std::uint32_t at = 0; at < count; ++at) names_.add(found_[at].name, at);
   }
-  return place_name(name);
-}
-
-bool AttributeReader::place_name(std::string_view name) {
-  const std::size_t mask = names_.size() - 1;
-  const std::size_t start = std::hash<std::string_view>{}(name)&mask;
-  for (std::size_t slot = start;; slot = (slot + 1) & mask) {
-    if (names_[slot].empty()) {
-      names_[slot] = name;
-      return true;
-    }
-    if (names_[slot] == name) return false;
-  }
+  if (names_.find(name, [this](std::uint32_t at) { return found_[at].name; })) return false;
+  names_.add(name, count);
+  return true;
 }
 
 std::string_view AttributeReader::normalized(std::string_view raw) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/position_index.hpp"
+
 namespace tavix::xml {
 
 /// An attribute or namespace declaration of a tag.
@@ -27,16 +29,14 @@ class AttributeReader {
   std::string_view take_name();
   std::string_view take_value();
   void check_unique(std::string_view name);
+  /// Whether `name`, the next of `found_`, is new to a tag that has many attributes; records it if so.
   bool insert_name(std::string_view name);
-  bool place_name(std::string_view name);
   std::string_view normalized(std::string_view raw);
 
   std::string_view text_;
   std::size_t cursor_ = 0;
   std::vector<RawAttribute> found_;
-  /// The names of a tag with many attributes, in open addressing, so that a name costs no allocation.
-  /// An empty view is a free slot: no name is empty.
-  std::vector<std::string_view> names_;
+  PositionIndex names_;    ///< `found_` by name, filled only for a tag with many attributes.
   std::string rewritten_;  ///< The values that normalising changed.
 };
 

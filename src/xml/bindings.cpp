@@ -1,8 +1,6 @@
 #include "xml/bindings.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
 #include <utility>
 
 #include "module/error.hpp"
@@ -11,22 +9,15 @@
 
 namespace tavix::xml {
 
-std::size_t Bindings::List::first_slot(std::string_view prefix) const noexcept {
-  return std::hash<std::string_view>{}(prefix) & (slots.size() - 1);
-}
-
 Bindings::List Bindings::List::indexed() && {
   // Items are only ever appended or rebound in place, which keeps their prefixes, so only those after
   // `indexed_items` are new, unless the table must grow.
-  if (2 * items.size() > slots.size()) {
-    slots.assign(std::bit_ceil(std::max<std::size_t>(4 * items.size(), 8)), 0);
+  if (!by_prefix.has_room_for(items.size())) {
+    by_prefix.reset(items.size());
     indexed_items = 0;
   }
-  const std::size_t mask = slots.size() - 1;
   for (; indexed_items < items.size(); ++indexed_items) {
-    std::size_t slot = first_slot(items[indexed_items].prefix());
-    while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = static_cast<std::uint32_t>(indexed_items + 1);
+    by_prefix.add(items[indexed_items].prefix(), static_cast<std::uint32_t>(indexed_items));
   }
 
   context_size = 0;
@@ -39,13 +30,9 @@ Bindings::Bindings(std::initializer_list<Binding> bindings) : Bindings(List{.ite
 Bindings::Bindings(List list) : list_(std::in_place, std::move(list).indexed()) {}
 
 const Binding* Bindings::find(std::string_view prefix) const noexcept {
-  const List& list = *list_;
-  const std::size_t mask = list.slots.size() - 1;
-  for (std::size_t slot = list.first_slot(prefix); list.slots[slot] != 0; slot = (slot + 1) & mask) {
-    const Binding& binding = list.items[list.slots[slot] - 1];
-    if (binding.prefix() == prefix) return &binding;
-  }
-  return nullptr;
+  const std::vector<Binding>& items = list_->items;
+  const auto found = list_->by_prefix.find(prefix, [&](std::uint32_t at) { return items[at].prefix(); });
+  return found ? &items[*found] : nullptr;
 }
 
 const Binding* Bindings::find_for(std::string_view uri, NameOf role) const noexcept {

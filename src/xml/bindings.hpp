@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/position_index.hpp"
 #include "platform/shared.hpp"
 #include "xml/name.hpp"
 
@@ -54,14 +55,9 @@ class Bindings {
     /// This list with the index and the size brought up to date after items were rebound or appended.
     List indexed() &&;
 
-    /// Where the search for `prefix` in `slots` starts.
-    std::size_t first_slot(std::string_view prefix) const noexcept;
-
     std::vector<Binding> items;
-    /// `items` by prefix, in open addressing: a position plus one, or 0 for a free slot. At most half full,
-    /// so that a list of many bindings is indexed and searched in linear time.
-    std::vector<std::uint32_t> slots;
-    std::size_t indexed_items = 0;  ///< How many of `items`, from the first, `slots` holds.
+    PositionIndex by_prefix;
+    std::size_t indexed_items = 0;  ///< How many of `items`, from the first, `by_prefix` holds.
     std::size_t context_size = 0;
   };
 
