@@ -32,8 +32,8 @@ Copyright World Wide Web Consortium. Used under the W3C's terms.
 [MS-DOCX]: Word Extensions to the Office Open XML File Format, XML schemas
 https://learn.microsoft.com/openspecs/office_standards/ms-docx/
 
-Copyright Microsoft Corporation. Used under the terms of Microsoft's Open Specifications; their imports and their
-references to ST_OnOff and ST_String were changed to fit the ECMA-376 schemas above.
+Copyright Microsoft Corporation. Used under the terms that Microsoft publishes with [MS-DOCX]; their imports and
+their references to ST_OnOff and ST_String were changed to fit the ECMA-376 schemas above.
 """
 
 
