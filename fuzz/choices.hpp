@@ -7,7 +7,7 @@
 #include <random>
 #include <ranges>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::fuzz {
 

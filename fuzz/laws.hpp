@@ -5,7 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "package/package.hpp"
 #include "xml/document.hpp"
 

@@ -1,6 +1,6 @@
 #include "images/extent.hpp"
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::images {
 namespace {

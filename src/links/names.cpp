@@ -1,6 +1,6 @@
 #include "links/names.hpp"
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/bytes.hpp"
 
 /// The bounds of a package, on the way in and on the way out.

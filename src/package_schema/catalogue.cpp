@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/containers.hpp"
 #include "platform/immortal.hpp"
 #include "platform/scanning.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/ascii.hpp"
 #include "platform/integers.hpp"
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/bytes.hpp"
 
 namespace tavix::deflate {

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 /// The ZIP container of PKWARE's application note: one disk, no encryption, entries stored or
 /// deflated.

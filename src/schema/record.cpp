@@ -6,7 +6,7 @@
 #include <memory_resource>
 #include <mutex>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::schema {
 namespace {

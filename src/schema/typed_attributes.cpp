@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/containers.hpp"
 #include "platform/unicode.hpp"
 #include "schema/types.hpp"

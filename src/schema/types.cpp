@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/containers.hpp"
 #include "platform/immortal.hpp"
 #include "platform/integers.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::schema {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/ascii.hpp"
 #include "xml/characters.hpp"
 #include "xml/limits.hpp"

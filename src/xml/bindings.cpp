@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "xml/characters.hpp"
 #include "xml/limits.hpp"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "xml/limits.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "xml/characters.hpp"
 #include "xml/limits.hpp"

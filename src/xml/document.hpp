@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
 

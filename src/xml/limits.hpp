@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/bytes.hpp"
 
 /// The bounds of a tree, which keep hostile input from exhausting memory or the stack.

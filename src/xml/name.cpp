@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "xml/bindings.hpp"
 #include "xml/characters.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "xml/characters.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::xml {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/immortal.hpp"
 #include "schema/embedded.hpp"
 #include "xml/parser.hpp"

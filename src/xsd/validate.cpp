@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/json_writer.hpp"
 #include "xsd/projection.hpp"
 #include "xsd/sources.hpp"

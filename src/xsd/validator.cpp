@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
 #include "platform/exit_delay.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::test {
 

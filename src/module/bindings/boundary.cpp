@@ -6,7 +6,7 @@
 #include <exception>
 #include <iterator>
 
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::py {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "module/bindings/object.hpp"
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::py {
 

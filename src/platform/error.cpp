@@ -1,4 +1,4 @@
-#include "module/error.hpp"
+#include "platform/error.hpp"
 
 #include <stdexcept>
 #include <system_error>
