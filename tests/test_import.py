@@ -334,6 +334,21 @@ def test_refusals_that_depend_on_either_package():
     assert destination.bytes() == before
 
 
+def test_an_import_that_would_leave_the_destination_unsavable_is_refused():
+    # Recent versions of Word declare some 2.5 KB of namespaces on the document element.
+    declarations = "".join(f' xmlns:x{i}="urn:example:{i:03}:{"n" * 40}"' for i in range(45))
+    document = markup("<w:document><w:body/></w:document>").replace(b"<w:document", f"<w:document{declarations}".encode())
+    destination = package_of(extra={MAIN[1:]: document})
+    before = destination.bytes()
+    source = package_of(paragraph("x") * 12_000)
+    with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
+        import_into(destination, source)
+    assert destination.bytes() == before
+
+    import_into(destination, source, blocks_of(source)[:6_000])
+    assert len(docx.Document(io.BytesIO(destination.bytes())).paragraphs) == 6_000
+
+
 def test_no_block_arrives_without_its_definitions():
     source, destination = package_of(styled("A"), styles=styles(style("A"))), package_of(styles=styles("<w:unknown/>"))
     with pytest.raises(ValueError, match="^w:unknown has no unambiguous slot"):

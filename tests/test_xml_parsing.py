@@ -223,6 +223,32 @@ def test_edits_count_towards_the_context_limit_when_saving():
         tree.bytes()
 
 
+@pytest.mark.parametrize(
+    "edit",
+    [
+        lambda tree, other: tree.insert_xml(0, 0, b"<c/>"),
+        lambda tree, other: tree.attach_xml(0, b"<c/>", 0),
+        lambda tree, other: tree.copy(1, 0, 0),
+        lambda tree, other: other.copy_to(0, tree, 0, 0),
+        lambda tree, other: tree.replace_node(1, b"<b/><b/>"),
+        lambda tree, other: tree.replace_node(1, b"<b><c/></b>"),
+    ],
+    ids=["insert_xml", "attach_xml", "copy", "copy_to", "replace_node", "replace_node deeper"],
+)
+def test_an_edit_that_would_pass_the_context_limit_changes_nothing(edit):
+    data = with_context(64 * MIB).encode()
+    tree = Xml(data)
+    with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
+        edit(tree, Xml(b"<c/>"))
+    assert (tree.bytes(), tree.revision) == (data, 0)
+
+    # What an edit removes makes room for what it adds, or for what comes after it.
+    tree.replace_node(1, b"<b/>")
+    tree.delete(2)
+    tree.insert_xml(0, 0, b"<c/>")
+    assert tree.bytes() == rewritten(data.replace(b"<b/>", b"<c/>", 1))
+
+
 def test_attributes_share_a_huge_namespace_name():
     name = "u" * MIB
     attributes = "".join(f" p:a{i}=''" for i in range(100_000))

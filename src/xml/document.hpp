@@ -50,6 +50,9 @@ class Document {
   std::size_t slot_count() const noexcept { return nodes_.size(); }
   /// The change counter. It moves with every edit, even one that leaves all as it was.
   std::uint64_t revision() const noexcept { return revision_; }
+  /// The bytes of the bindings in scope, summed over all elements: what the namespace-context limit bounds.
+  /// The edits that copy subtrees in refuse to carry it past that limit, so that the tree stays writable.
+  std::size_t context_size() const noexcept { return context_size_; }
 
   /// Null when `id` is not live.
   const Node* find(NodeId id) const noexcept {
@@ -131,9 +134,10 @@ class Document {
   /// Refuses unless a node can be inserted at that place.
   void check_insertion(std::optional<NodeId> parent, std::size_t index) const;
 
-  /// Refuses unless those subtrees of `source` can be inserted at that place.
+  /// Refuses unless those subtrees of `source` can be inserted at that place, where they inherit the
+  /// bindings they lack, once subtrees holding `freed` bytes of namespace context are gone.
   void check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
-                    std::size_t index) const;
+                    std::size_t index, std::size_t freed = 0) const;
 
   // Structure
 
@@ -258,6 +262,10 @@ class Document {
   void detach(std::span<const NodeId> ids);
   void attach(std::span<const NodeId> ids, NodeId parent, std::size_t index);
   void set_element_text(NodeId id, std::string_view text);
+  std::vector<NodeId> place_copies(const Document& source, std::span<const NodeId> ids,
+                                   std::optional<NodeId> parent, std::size_t index);
+  /// Gives an element other bindings, keeping the namespace-context total.
+  void rebind(Bindings& namespaces, Bindings replacement) noexcept;
   void drop_subtree(NodeId id) noexcept;
   void bind_on(NodeId id, const Binding& binding);
   Bindings inherited(const Bindings& own, const Bindings& outer);
@@ -267,6 +275,7 @@ class Document {
   std::optional<Declaration> declaration_;
   NodeId root_{};
   std::uint64_t revision_ = 0;
+  std::size_t context_size_ = 0;
   std::vector<Inheritance> recent_inheritances_;
   mutable std::size_t position_hint_ = 0;  ///< Shared by concurrent readers: access it atomically.
 };

@@ -48,7 +48,7 @@ std::string Document::ensure_namespace(NodeId id, std::string_view uri, std::str
 void Document::bind_on(NodeId id, const Binding& binding) {
   Bindings& scope = element_mut(id).namespaces;
   const std::size_t size_before = scope.size();
-  scope = scope.with({&binding, 1});
+  rebind(scope, scope.with({&binding, 1}));
   if (scope.size() > size_before) inherit_namespaces(id);
 }
 
@@ -58,8 +58,13 @@ void Document::inherit_namespaces(NodeId start) {
     if (!holder) continue;
     Bindings& own = std::get<Element>(at(id).kind_).namespaces;
     const Bindings& outer = at(*holder).element()->namespaces;
-    if (own.identity() != outer.identity()) own = inherited(own, outer);
+    if (own.identity() != outer.identity()) rebind(own, inherited(own, outer));
   }
+}
+
+void Document::rebind(Bindings& namespaces, Bindings replacement) noexcept {
+  context_size_ = context_size_ - namespaces.context_size() + replacement.context_size();
+  namespaces = std::move(replacement);
 }
 
 Bindings Document::inherited(const Bindings& own, const Bindings& outer) {

@@ -7,6 +7,8 @@
 
 #include "platform/containers.hpp"
 #include "xml/document.hpp"
+#include "xml/inherited_context.hpp"
+#include "xml/limits.hpp"
 
 namespace tavix::xml {
 namespace {
@@ -20,9 +22,12 @@ void check_not_inside(NodeId holder, std::span<const NodeId> moved) {
 NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
   capacity(1);
   check_insertion(parent, 0);
+  const Element* element = std::get_if<Element>(&kind);
+  const std::size_t context = element != nullptr ? element->namespaces.context_size() : 0;
   const auto id = static_cast<NodeId>(nodes_.size());
   nodes_.emplace_back(parent, std::move(kind));
   content_mut(parent).push_back(id);
+  context_size_ += context;
   return id;
 }
 
@@ -64,12 +69,14 @@ Document Document::subtree(NodeId id) const {
 }
 
 void Document::check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
-                            std::size_t index) const {
+                            std::size_t index, std::size_t freed) const {
   check_insertion(parent, index);
   const std::size_t parent_depth = parent ? depth(*parent) : 0;
   std::size_t count = 0;
   for (const NodeId id : ids) count += source.subtree_size(id, parent_depth);
   capacity(count);
+  const Bindings* outer = parent ? &element(*parent).namespaces : nullptr;
+  check_context_size(context_size_ - freed + inherited_context_size(source, ids, outer));
 }
 
 NodeId Document::import_at(const Document& source, NodeId id, NodeId parent, std::size_t index) {
@@ -79,6 +86,11 @@ NodeId Document::import_at(const Document& source, NodeId id, NodeId parent, std
 std::vector<NodeId> Document::import_all_at(const Document& source, std::span<const NodeId> ids,
                                             std::optional<NodeId> parent, std::size_t index) {
   check_import(source, ids, parent, index);
+  return place_copies(source, ids, parent, index);
+}
+
+std::vector<NodeId> Document::place_copies(const Document& source, std::span<const NodeId> ids,
+                                           std::optional<NodeId> parent, std::size_t index) {
   std::vector<NodeId> copies;
   copies.reserve(ids.size());
   for (const NodeId id : ids) {
@@ -165,13 +177,17 @@ void Document::remove_all(std::span<const NodeId> ids) {
 
 void Document::drop_subtree(NodeId id) noexcept {
   const Node dropped = std::exchange(at(id), Node());
+  if (const Element* element = dropped.element()) context_size_ -= element->namespaces.context_size();
   for (const NodeId child : dropped.children()) drop_subtree(child);
   ++revision_;
 }
 
 std::vector<NodeId> Document::replace_node(NodeId id, const Document& source, std::span<const NodeId> ids) {
   const Position old = position(id);
-  std::vector<NodeId> copies = import_all_at(source, ids, old.parent, old.index + 1);
+  // Left where it stands, the old subtree keeps its own bindings: what it holds now is what it frees.
+  const std::size_t freed = inherited_context_size(*this, {&id, 1}, nullptr);
+  check_import(source, ids, old.parent, old.index + 1, freed);
+  std::vector<NodeId> copies = place_copies(source, ids, old.parent, old.index + 1);
   content_mut(old.parent).erase(old.index);
   drop_subtree(id);
   if (!old.parent) set_root();

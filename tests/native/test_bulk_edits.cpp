@@ -21,11 +21,16 @@ constexpr std::string_view sample =
 constexpr NodeId dead{8};  // The first id past the sample.
 
 /// All that can be seen of a document: its markup, and the id, place and bindings of every node.
+/// Checks on the way that the namespace-context total kept by the edits is the sum over its elements.
 std::string snapshot(const Document& doc) {
   std::string text = fmt::format("{} in {} slots:", doc.serialize(), doc.slot_count());
+  std::size_t context = 0;
   for (std::size_t slot = 0; slot < doc.slot_count(); ++slot) {
-    if (const auto id = static_cast<NodeId>(slot); doc.find(id) != nullptr) text += xml::describe(doc, id);
+    const auto id = static_cast<NodeId>(slot);
+    if (doc.find(id) != nullptr) text += xml::describe(doc, id);
+    if (const xml::Element* element = doc.find_element(id)) context += element->namespaces.context_size();
   }
+  check_equal(fmt::format("context {}", doc.context_size()), fmt::format("context {}", context));
   return text;
 }
 
@@ -113,10 +118,19 @@ void test_ids_may_be_a_view_of_the_list_that_changes() {
   check_equal(doc.serialize(), "<r><d/><b/><c/></r>");
 }
 
+void test_new_bindings_count_on_every_element_that_takes_them() {
+  Document doc = xml::parse("<r><a/><b xmlns:p='v'/></r>");
+  doc.declare_namespace(doc.root(), "p", "u");
+  doc.set_attribute_ns(doc.children(doc.root()).front(), "w", "x", "", "q");
+  doc.rename(doc.root(), "z", "r", "z");
+  snapshot(doc);
+}
+
 }  // namespace
 }  // namespace tavix::test
 
 int main() {
   tavix::test::test_every_selection_at_every_place();
   tavix::test::test_ids_may_be_a_view_of_the_list_that_changes();
+  tavix::test::test_new_bindings_count_on_every_element_that_takes_them();
 }
