@@ -10,7 +10,8 @@ ROOT = pathlib.Path(os.environ.get("TAVIX_CORPUS_DIR") or pathlib.Path(__file__)
 LARGEST = ROOT / "documents" / "LIR008-zh-CH-chineseCountingThousand.docx"
 MISSING = f"no corpus at {ROOT}: set TAVIX_CORPUS_DIR"
 
-needs_corpus = pytest.mark.skipif(not ROOT.is_dir(), reason=MISSING)
+# A folder without the documents is no corpus either: tests that expect to find them would fail for nothing.
+needs_corpus = pytest.mark.skipif(not LARGEST.is_file(), reason=MISSING)
 
 
 def documents(folder="."):
@@ -29,8 +30,8 @@ def packages(folder="."):
 
 
 def each(paths):
-    """Runs a test once for each `path`."""
-    return lambda test: needs_corpus(pytest.mark.parametrize("path", paths, ids=lambda path: path.stem)(test))
+    """Runs a test once for each `path`. Without the corpus there are none, and pytest skips the test."""
+    return lambda test: needs_corpus(pytest.mark.parametrize("path", paths, ids=[path.stem for path in paths])(test))
 
 
 def xml_parts(path):
