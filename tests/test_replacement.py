@@ -71,13 +71,13 @@ def identities(xml):
         (["ab", "cd", "ef"], 1, 5, "", "af"),
         ([], 0, 0, "x", "x"),
         (["ab"], 1, 1, "\nx\n", "a\nx\nb"),
-        # Markers stay, and so does a comment reference; a note reference goes with the text around it.
+        # Markers stay, and so do comment and note references.
         (["a", bookmark("bc"), "d"], 1, 3, "X", "a[X]d"),
         (["a", bookmark("bc"), "d"], 0, 4, "X", "X[]"),
         (["a", bookmark("bc"), "d"], 1, 1, "X", "aX[bc]d"),
         (["a", bookmark("bc"), "d"], 3, 3, "X", "a[bc]Xd"),
         ([one_run("ab", "<w:r><w:commentReference/></w:r>", "cd")], 1, 3, "X", "aX@d"),
-        (["a", "<w:r><w:footnoteReference/></w:r>", "b"], 0, 2, "X", "X"),
+        (["a", "<w:r><w:footnoteReference/></w:r>", "b"], 0, 2, "X", "X^"),
         (["a", "<w:r><w:footnoteReference/></w:r>", "b"], 0, 1, "X", "X^b"),
         # An edit may touch a wrapper, and may follow an object.
         (["a", inserted("b"), "c"], 1, 1, "X", "aX<+b+>c"),
@@ -119,6 +119,29 @@ def test_replacing_within_a_paragraph(content, start, end, text, expected):
     result = whole.range(start, end).replace(text)
     assert outline(whole.xml) == expected
     assert (result.start, result.end, result.text) == (start, start + len(text), text)
+
+
+def runs_of(xml):
+    """Each run of a tree: its text, or else the names of the elements inside it."""
+    return [
+        "".join(each.itertext()) or " ".join(local_name(inner) for inner in each.iterdescendants())
+        for each in parsed(xml).iter(f"{{{W}}}r")
+    ]
+
+
+@pytest.mark.parametrize("reference", ["footnoteReference", "endnoteReference"])
+@pytest.mark.parametrize(
+    ("text", "expected"),
+    [("X", ["X", "NOTE", "c"]), ("", ["NOTE", "c"]), ("X\nY", ["X", "Y", "NOTE", "c"])],
+)
+def test_a_note_reference_outlives_the_text_of_its_run(reference, text, expected):
+    noted = f'<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:t>ab</w:t><w:{reference} w:id="2"/></w:r>'
+    whole = story(paragraph(noted, "c"))
+    whole.range(0, 2).replace(text)
+    assert whole.text == f"{text}c"
+    note = f"rPr vertAlign {reference}"
+    assert runs_of(whole.xml) == [note if each == "NOTE" else each for each in expected]
+    assert [each.get(f"{{{W}}}id") for each in parsed(whole.xml).iter(f"{{{W}}}{reference}")] == ["2"]
 
 
 @pytest.mark.parametrize(

@@ -41,6 +41,8 @@ def track(body, start, end, text, author="Ann", date=None):
         ("AB-¶C¶", 1, 1, "X\nY", "A[+X]+¶[+Y]B-¶C¶"),
         ("A(B)C¶", 0, 3, "X", "[-ABC][+X]()¶"),
         ("«<w:r><w:t>AB</w:t><w:commentReference/><w:t>C</w:t></w:r>»¶", 0, 3, "X", "[-ABC][+X]«commentReference»¶"),
+        ('«<w:r><w:t>AB</w:t><w:footnoteReference w:id="2"/></w:r>»C¶', 0, 2, "X", "[-AB][+X]«footnoteReference»C¶"),
+        ('«<w:r><w:t>AB</w:t><w:endnoteReference w:id="2"/></w:r>»C¶', 0, 3, "", "[-ABC]«endnoteReference»¶"),
         ("a{A|12}b¶", 0, 4, "X", "[-a{A|12}b][+X]¶"),
         ('«<w:fldSimple w:instr="A">»12«</w:fldSimple>»¶', 0, 1, "X", "{A|[-1][+X]2}¶"),
         # Fields that are neighbours, nested, unterminated or in a later paragraph of the range stay whole.
@@ -59,6 +61,15 @@ def test_tracked_replacement(before, start, end, text, after):
     written = track(body, start, end, text)
     assert outline(body) == after
     assert sorted(earlier + written) == sorted(revision_ids(body))
+
+
+@pytest.mark.parametrize("reference", ["commentReference", "footnoteReference", "endnoteReference"])
+@pytest.mark.parametrize(("accept", "after"), [(True, "X¶Y«{}»C¶"), (False, "AB«{}»C¶")])
+def test_a_reference_stands_once_whether_the_changes_are_accepted_or_rejected(reference, accept, after):
+    body = story(f'«<w:r><w:t>AB</w:t><w:{reference} w:id="2"/></w:r>»C¶')
+    track(body, 0, 2, "X\nY")
+    revisions_apply(body, accept)
+    assert outline(body) == after.format(reference)
 
 
 @pytest.mark.parametrize("span", [(8, 10), (0, 8)], ids=["its result", "from an earlier paragraph"])

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compare/cut.hpp"
+#include "compare/settlement.hpp"
 #include "compare/slices.hpp"
 #include "revisions/formatting.hpp"
 #include "revisions/properties.hpp"
@@ -219,7 +220,7 @@ class Pair {
                         old.field.end, text::Leniency::strict, text::InField::force_range);
     const text::Line line = cut(revised_, model_, new_.start, new_.end, text::InField::force_range);
     revisions::apply_replacement(doc_, doc_.root(), {.selections = {selection}, .row_by_row = false},
-                                 {&line, 1}, metadata_);
+                                 {&line, 1}, metadata_, deleted_references);
   }
 
   void format_runs(Slice slice, const RunChange& change) {

@@ -9,6 +9,7 @@
 #include "compare/opcodes.hpp"
 #include "compare/pairing.hpp"
 #include "compare/passage.hpp"
+#include "compare/settlement.hpp"
 #include "revisions/replacement.hpp"
 #include "text/word.hpp"
 
@@ -61,7 +62,8 @@ class Redline {
 
     for (const Hunk& change : std::views::reverse(changes)) {
       const std::vector<text::Line> lines = inserted_lines(change);
-      revisions::apply_replacement(doc_, doc_.root(), select(change, lines.size()), lines, metadata);
+      revisions::apply_replacement(doc_, doc_.root(), select(change, lines.size()), lines, metadata,
+                                   deleted_references);
     }
     old_slicer.rejoin();
     new_slicer.rejoin();

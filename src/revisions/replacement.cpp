@@ -172,7 +172,8 @@ void check_markable(const Document& doc, NodeId paragraph, std::string_view mark
 }  // namespace
 
 std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::Parts& parts,
-                                      std::span<const text::Line> lines, Metadata& metadata) {
+                                      std::span<const text::Line> lines, Metadata& metadata,
+                                      text::References references) {
   const std::span<const text::Selection> selections = parts.selections;
   expect(!selections.empty() && !lines.empty(), "A replacement has a selection and a line");
   text::inside(doc, story, selections.front().paragraph);
@@ -188,7 +189,7 @@ std::vector<NodeId> apply_replacement(Document& doc, NodeId story, const text::P
   if (lines.size() > 1) check_markable(doc, selections.front().paragraph, "ins");
 
   Tracker tracker(doc, selections, lines, metadata);
-  const std::vector<text::Isolated> isolated = text::isolate_for_removal(doc, selections);
+  const std::vector<text::Isolated> isolated = text::isolate_for_removal(doc, selections, references);
   const Place place = tracker.delete_text(isolated.front());
   for (const text::Isolated& later : std::span(isolated).subspan(1)) tracker.delete_text(later);
   for (const text::Selection& selection : joined) tracker.delete_mark(selection.paragraph);
@@ -209,7 +210,8 @@ std::vector<NodeId> replace(const text::Story& story, const text::Range& span, s
     Metadata metadata(doc, author, date);
     const text::Replacement plan =
         text::prepare_replacement(doc, span.story.element, span.start, span.end, new_text);
-    return apply_replacement(doc, story.element, plan.parts, plan.lines, metadata);
+    return apply_replacement(doc, story.element, plan.parts, plan.lines, metadata,
+                             text::References::keep_all);
   });
 }
 

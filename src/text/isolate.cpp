@@ -1,8 +1,10 @@
 #include "text/isolate.hpp"
 
+#include <ranges>
 #include <span>
 #include <utility>
 
+#include "platform/containers.hpp"
 #include "text/fields.hpp"
 #include "text/runs.hpp"
 #include "text/split_point.hpp"
@@ -39,8 +41,16 @@ std::vector<NodeId> selected_runs(const Document& doc, std::span<const Span> bet
   return runs;
 }
 
-void move_comment_references_out(Document& doc, NodeId run) {
-  const std::vector<NodeId> references = children_named(doc, run, "commentReference");
+bool is_kept(std::string_view local, References references) {
+  if (local == "commentReference") return references != References::leave;
+  return references == References::keep_all && (local == "footnoteReference" || local == "endnoteReference");
+}
+
+/// Moves the kept references of `run`, in their order, into a run of its own right after it, with its
+/// properties.
+void move_references_out(Document& doc, NodeId run, References kept) {
+  const std::vector<NodeId> references = to_vector(
+      doc.children(run) | std::views::filter([&](NodeId id) { return is_kept(name(doc, id), kept); }));
   if (references.empty()) return;
   const Document empty_run = run_shell(doc, run);
   const auto [parent, index] = doc.position(run);
@@ -56,15 +66,15 @@ std::size_t boundary(Document& doc, NodeId paragraph, std::size_t offset) {
   return split_point(doc, projection, point, offset);
 }
 
-Isolated isolate(Document& doc, const Selection& selection, CommentReferences references) {
+Isolated isolate(Document& doc, const Selection& selection, References references) {
   Projection projection = expand_crossed_fields(doc, selection);
   const std::size_t start = split_point(doc, projection, selection, selection.start);
   const std::size_t end = selection.empty() ? start : split_point(doc, projection, selection, selection.end);
 
   std::vector<NodeId> runs =
       selected_runs(doc, std::span(projection.spans).subspan(start, end - start), selection);
-  if (references == CommentReferences::keep) {
-    for (const NodeId run : runs) move_comment_references_out(doc, run);
+  if (references != References::leave) {
+    for (const NodeId run : runs) move_references_out(doc, run, references);
   }
   return {selection.template_, std::move(runs), selection.paragraph, start, end};
 }
@@ -75,11 +85,12 @@ void check_isolable(const Document& doc, Selection selection) {
   isolate(copy, selection);
 }
 
-std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections) {
+std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections,
+                                          References references) {
   std::vector<Isolated> parts;
   parts.reserve(selections.size());
   for (const Selection& selection : selections) {
-    parts.push_back(isolate(doc, selection, CommentReferences::keep));
+    parts.push_back(isolate(doc, selection, references));
   }
   return parts;
 }

@@ -27,24 +27,26 @@ struct Isolated {
   std::vector<NodeId> nodes;
   NodeId paragraph;
   std::size_t start;  ///< The child position at which the selection starts.
-  std::size_t end;    ///< Where it ends, not counting the runs made by `CommentReferences::keep`.
+  std::size_t end;    ///< Where it ends, not counting the runs into which references were moved.
 };
 
-/// What becomes of the comment references in the selected runs.
-enum class CommentReferences : std::uint8_t {
-  leave,  ///< They stay where they are.
-  keep,   ///< They move to unlisted runs of their own, and so outlive the removal of the listed ones.
+/// What becomes of the references in the selected runs. A comment or a note whose reference went with the
+/// text would be left without its place in the story.
+enum class References : std::uint8_t {
+  leave,          ///< They stay where they are.
+  keep_comments,  ///< Comment references move to unlisted runs of their own, and so outlive the listed ones.
+  keep_all,       ///< Footnote and endnote references move as well.
 };
 
 /// Splits the runs at both ends of a selection, having turned the simple fields it crosses into complex ones.
-Isolated isolate(Document& doc, const Selection& selection,
-                 CommentReferences references = CommentReferences::leave);
+Isolated isolate(Document& doc, const Selection& selection, References references = References::leave);
 
 /// Throws what `isolate` would, having tried it on a copy of the paragraph.
 void check_isolable(const Document& doc, Selection selection);
 
-/// Isolates all the selections of a replacement, keeping their comment references. Any of them can be
+/// Isolates all the selections of a replacement, keeping their references as asked. Any of them can be
 /// refused, so this comes before the first text is removed or marked as deleted.
-std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections);
+std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections,
+                                          References references);
 
 }  // namespace tavix::text

@@ -95,7 +95,7 @@ void carry_out(Document& doc, const Replacement& plan) {
   const std::vector<Selection>& selections = plan.parts.selections;
   const Document paragraph_template =
       plan.lines.size() > 1 ? paragraph_shell(doc, selections.front().paragraph) : Document();
-  const std::vector<Isolated> parts = isolate_for_removal(doc, selections);
+  const std::vector<Isolated> parts = isolate_for_removal(doc, selections, References::keep_all);
 
   // Nothing is rolled back, so the old text must not go unless the new text fits.
   doc.capacity(nodes_needed(plan.lines, paragraph_template.slot_count()));
