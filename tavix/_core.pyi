@@ -412,7 +412,8 @@ def revisions_replace(
     """`span.replace(text)` as tracked changes. `span` must start inside `story`.
 
     Returns the new revisions: the deletions, the deleted marks, then the insertions and inserted marks in document
-    order. `date` is RFC 3339 text with an offset, written in UTC; None means now.
+    order. `date` is RFC 3339 text with an offset, written in UTC; None means now. A leap second, or a year in UTC
+    outside 1 to 9999, is a ValueError: a document cannot hold it.
     """
 
 def revisions_format(story: NativeStory, target: int, properties: bytes, author: str, date: str | None = None) -> int:
@@ -597,8 +598,9 @@ class NativeComments:
     ) -> NativeComment:
         """Comment on a range within one paragraph of the main part. The range is stale afterwards.
 
-        "\\n" starts a paragraph. `date` is RFC 3339 text with an offset, written in UTC; None means now. The comments
-        part is created if need be, and the comment gets a record in each linkage part that the package has.
+        "\\n" starts a paragraph. `date` is RFC 3339 text with an offset, written in UTC, as in `revisions_replace`;
+        None means now. The comments part is created if need be, and the comment gets a record in each linkage part
+        that the package has.
         """
 
 @final
@@ -846,7 +848,7 @@ def compare(original: Package, revised: Package, author: str, date: str | None =
     """A copy of `original` in which the differences of its body from that of `revised` are tracked changes.
 
     Accepting them all gives the revised text and formatting, and rejecting them all the original's. Text is compared
-    word by word, in table cells too. `date` is RFC 3339 with an offset, by default now. Neither package changes.
+    word by word, in table cells too. `date` is as in `revisions_replace`, by default now. Neither package changes.
 
     NotImplementedError answers what tracked changes cannot express here: a difference in any other part (document
     properties and save history aside), in the shape or properties of a table, in sections or paragraph marks; a

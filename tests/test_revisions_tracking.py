@@ -4,11 +4,16 @@ import datetime
 
 import pytest
 from support import refused
+from support.comments import anchored, comment, commented
 from support.markup import W, element_at, markup, names_under
+from support.packages import main_story, unzipped
 from support.tracked import outline, story
+from support.word import paragraph
 
 from tavix._core import (
+    NativeComments,
     NativeStory,
+    compare,
     revision_ids,
     revision_properties,
     revisions_apply,
@@ -138,14 +143,64 @@ def test_replacing_nothing_by_nothing_changes_nothing():
         ("2024-05-01T12:00:00.5Z", "2024-05-01T12:00:00.500000Z"),
         ("2024-05-01T12:00:00.000Z", "2024-05-01T12:00:00Z"),
         ("2024-05-01T12:00:00.0000001Z", "2024-05-01T12:00:00.000000Z"),
-        ("2016-12-31T23:59:60Z", "2016-12-31T23:59:60Z"),
-        ("0000-01-01T00:00:00+01:00", "-0001-12-31T23:00:00Z"),
+        ("0001-01-01T01:00:00+01:00", "0001-01-01T00:00:00Z"),
+        ("9999-12-31T23:59:59.999999Z", "9999-12-31T23:59:59.999999Z"),
     ],
 )
 def test_a_revision_carries_its_author_and_its_date_in_utc(date, written):
     body = story("¶")
     track(body, 0, 0, "X", " <Zoë> ", date)
     assert f'w:author=" &lt;Zoë&gt; " w:date="{written}" w:id="0"' in body.xml.document_text()
+
+
+def commented_paragraph(text="a"):
+    return commented(paragraph(anchored(1, text)), comment(1))
+
+
+# Each call that takes a date, and the part of what it changes or makes where the date is written.
+DATE_TAKERS = {
+    "revisions_replace": (
+        lambda package, date: revisions_replace(main_story(package), main_story(package).range(0, 1), "X", "Ann", date),
+        "document",
+    ),
+    "revisions_format": (
+        lambda package, date: revisions_format(
+            main_story(package), element_at(package.xml(package.main_part), "w:r"), markup(BOLD), "Ann", date
+        ),
+        "document",
+    ),
+    "compare": (lambda package, date: compare(package, commented_paragraph("b"), "Ann", date), "document"),
+    "NativeComments.add": (
+        lambda package, date: NativeComments(package).add(main_story(package).find("a"), "c", "Ann", date=date),
+        "comments",
+    ),
+    "NativeComment.reply": (
+        lambda package, date: NativeComments(package).get(1).reply("c", "Ann", date=date),
+        "comments",
+    ),
+}
+
+
+@pytest.mark.parametrize("taker", DATE_TAKERS)
+@pytest.mark.parametrize(
+    "date", ["1999-12-31T23:59:60Z", "2024-05-01T12:00:60+02:00", "0001-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00"]
+)
+def test_a_date_that_a_document_cannot_hold_changes_nothing(taker, date):
+    package = commented_paragraph()
+    before = package.bytes()
+    with refused(ValueError, "date is outside the range of Word dates"):
+        DATE_TAKERS[taker][0](package, date)
+    assert package.bytes() == before
+
+
+@pytest.mark.parametrize("taker", DATE_TAKERS)
+@pytest.mark.parametrize("date", ["0001-01-01T00:00:00Z", "9999-12-31T23:59:59.999999Z"])
+def test_the_first_and_the_last_instant_of_word_dates_are_written(taker, date):
+    package = commented_paragraph()
+    call, part = DATE_TAKERS[taker]
+    made = call(package, date)
+    written = made if taker == "compare" else package
+    assert f'w:date="{date}"'.encode() in unzipped(written.bytes())[f"word/{part}.xml"]
 
 
 def test_the_date_defaults_to_now():

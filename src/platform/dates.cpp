@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/error.hpp"
 #include "platform/ascii.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 
 namespace tavix {
@@ -96,9 +96,13 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
   return DateTime{*date, *time_of_day, *second, *fraction, offset};
 }
 
-std::string DateTime::utc_text() const {
+DateTime DateTime::in_utc() const {
   expect(offset.has_value(), "only a time with an offset is converted to UTC");
-  const DateTime utc = at_utc(sys_days(date) + time_of_day - *offset, second, fraction);
+  return at_utc(sys_days(date) + time_of_day - *offset, second, fraction);
+}
+
+std::string DateTime::utc_text() const {
+  const DateTime utc = in_utc();
   const hh_mm_ss time(utc.time_of_day);
   return fmt::format("{}-{:02}-{:02}T{:02}:{:02}:{:02}{}Z", year_text(static_cast<int>(utc.date.year())),
                      static_cast<unsigned>(utc.date.month()), static_cast<unsigned>(utc.date.day()),

@@ -23,6 +23,9 @@ struct DateTime {
   /// text, and for a day or time that does not exist.
   static std::optional<DateTime> parse(std::string_view text);
 
+  /// The same instant, with the offset 0. The offset can carry the year out of 1 to 9999. Requires an offset.
+  DateTime in_utc() const;
+
   /// The instant in UTC: "2024-05-01T10:00:00Z", with six digits of the fraction unless there is none. A year
   /// that the offset carries out of 0 to 9999 is written with its sign. Requires an offset.
   std::string utc_text() const;

@@ -1,15 +1,28 @@
 #include "revisions/metadata.hpp"
 
+#include <chrono>
+
 #include "platform/dates.hpp"
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"
 
 namespace tavix::revisions {
+namespace {
+
+/// Whether a document can hold the instant: `w:date` is an XML Schema date-time, whose years run from 1 to
+/// 9999 and whose minutes have no leap second.
+bool word_can_hold(const DateTime& utc) {
+  using namespace std::chrono;
+  return utc.date.year() >= year(1) && utc.date.year() <= year(9999) && utc.second < 60s;
+}
+
+}  // namespace
 
 std::string timestamp(std::optional<std::string_view> date) {
   const std::optional<DateTime> moment = date ? DateTime::parse(*date) : DateTime::now();
   if (!moment || !moment->offset) throw Error::invalid("date requires a timezone-aware datetime");
+  if (!word_can_hold(moment->in_utc())) throw Error::invalid("date is outside the range of Word dates");
   return moment->utc_text();
 }
 

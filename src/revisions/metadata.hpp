@@ -11,7 +11,8 @@
 namespace tavix::revisions {
 
 /// An RFC 3339 date and time, or else the present moment, as it is written in a document: in UTC, to the
-/// microsecond. Throws `Invalid` for any other text, such as a time without an offset.
+/// microsecond. Throws `Invalid` for any other text, such as a time without an offset, and for an instant
+/// that a document cannot hold: a leap second, or one whose year in UTC lies outside 1 to 9999.
 std::string timestamp(std::optional<std::string_view> date);
 
 /// The author, the date and the ids of the tracked changes that one operation makes. It scans the whole tree,
