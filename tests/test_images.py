@@ -21,6 +21,9 @@ PIXEL = 9525  # At 96 dots per inch.
 UNRECOGNISED = "Unrecognised image format; supply content_type, width and height"
 EXTENTS_REQUIRED = "Image extents are required when the format is not recognised"
 NOT_POSITIVE = "Image extents must be positive EMUs"
+TOO_LARGE = "Image extents exceed the largest drawing size"
+LARGEST_SIDE = 27_273_042_316_900  # The most that wp:extent allows.
+MOST_PIXELS = LARGEST_SIDE // PIXEL
 
 
 def attributes(drawing, local):
@@ -83,7 +86,7 @@ SIZES = {
         {},
         (PIXEL, PIXEL),
     ),
-    "png of the largest size": (png_header(2**32 - 1, 1), {}, ((2**32 - 1) * PIXEL, PIXEL)),
+    "png of the largest size": (png_header(MOST_PIXELS, 1), {}, (MOST_PIXELS * PIXEL, PIXEL)),
     "jpeg in dots per centimetre": (jpeg(300, 1, jfif(118, 0, unit=2)), {}, (914_400, PIXEL)),
     "jpeg in dots per inch, rounded": (jpeg(1, 2, jfif(7, 72, unit=1)), {}, (130_629, 25_400)),
     "jpeg with a density in no unit": (jpeg(2, 1, jfif(72, 72, unit=0)), {}, (2 * PIXEL, PIXEL)),
@@ -95,7 +98,8 @@ SIZES = {
     "gif": (gif(10, 258, b"87a"), {}, (95_250, 258 * PIXEL)),
     "width only": (png(200, 100), {"width": 952_501}, (952_501, 476_250)),
     "height only": (png(200, 100), {"height": 3}, (6, 3)),
-    "both": (png(200, 100), {"width": 1, "height": 2**63 - 1}, (1, 2**63 - 1)),
+    "both": (png(200, 100), {"width": 1, "height": LARGEST_SIDE}, (1, LARGEST_SIDE)),
+    "scaled to the largest": (png(1, 2), {"height": LARGEST_SIDE}, (LARGEST_SIDE // 2, LARGEST_SIDE)),
     "both, for no pixels": (png_header(0, 1), {"width": 5, "height": 6}, (5, 6)),
 }
 
@@ -116,6 +120,11 @@ REFUSALS = {
     "scaled to nothing": (png(200, 100), {"width": 1}, NOT_POSITIVE),
     "scaled from nothing": (png(1, 1, png_density(2**32 - 1, 3780)), {"width": 1}, NOT_POSITIVE),
     "scaled beyond 64 bits": (png(), {"height": 2**63 - 1}, "Image extents are too large to scale"),
+    "given too large": (png(), {"width": 1, "height": LARGEST_SIDE + 1}, TOO_LARGE),
+    "given too large for no format": (b"BM", {"content_type": "image/bmp", "width": 2**63 - 1, "height": 1}, TOO_LARGE),
+    "scaled too large": (png(1, 2), {"width": LARGEST_SIDE // 2 + 1}, TOO_LARGE),
+    "too many pixels": (png_header(MOST_PIXELS + 1, 1), {}, TOO_LARGE),
+    "the most pixels": (png_header(1, 2**32 - 1), {}, TOO_LARGE),
     "description": (png(), {"description": "\0"}, "Illegal XML character"),
     "content type": (png(), {"content_type": "png"}, "Invalid content type"),
 }

@@ -6,6 +6,8 @@ namespace tavix::images {
 namespace {
 
 constexpr std::int64_t emus_per_inch = 914'400;
+/// The largest side that `wp:extent` can give a drawing.
+constexpr std::int64_t largest_side = 27'273'042'316'900;
 
 std::int64_t positive(std::int64_t emus) {
   if (emus < 1) throw Error::invalid("Image extents must be positive EMUs");
@@ -26,6 +28,15 @@ std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
   return product / positive(emus_of(axis));
 }
 
+/// Both sides, once each is known to be at least one EMU and no longer than a drawing can be.
+Extent drawable(Extent extent) {
+  extent = {positive(extent.width), positive(extent.height)};
+  if (extent.width > largest_side || extent.height > largest_side) {
+    throw Error::invalid("Image extents exceed the largest drawing size");
+  }
+  return extent;
+}
+
 Extent complete(const ImageInfo& image, std::optional<std::int64_t> width,
                 std::optional<std::int64_t> height) {
   if (width) return {*width, in_proportion(image.y, image.x, *width)};
@@ -37,12 +48,11 @@ Extent complete(const ImageInfo& image, std::optional<std::int64_t> width,
 
 Extent extent_of(const std::optional<ImageInfo>& image, std::optional<std::int64_t> width,
                  std::optional<std::int64_t> height) {
-  if (width && height) return {positive(*width), positive(*height)};
+  if (width && height) return drawable({*width, *height});
   if (!image || image->x.pixels == 0 || image->y.pixels == 0) {
     throw Error::invalid("Image extents are required when the format is not recognised");
   }
-  const Extent extent = complete(*image, width, height);
-  return {positive(extent.width), positive(extent.height)};
+  return drawable(complete(*image, width, height));
 }
 
 }  // namespace tavix::images
