@@ -292,7 +292,8 @@ class Part:
         """Store an image, and return a `w:drawing` that shows it, for you to copy into a run of this part.
 
         `width` and `height` are in EMUs, 914,400 to the inch. A PNG, JPEG or GIF image gives its own type and size,
-        and one extent scales it in proportion; any other needs all three arguments.
+        and one extent scales it in proportion; any other needs all three arguments. A side longer than
+        27,273,042,316,900 EMUs, the most that a drawing can have, is a ValueError.
         """
 
 def declared_part(package: Package, name: str, create: bool = False) -> Part | None:
