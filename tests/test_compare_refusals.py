@@ -36,6 +36,11 @@ def image(data=b"1", id="picture", target="a.png"):
     return {"extra": {"word/a.png": data}, "related": [relationship(id, "image", target)]}
 
 
+def named_like_relationships(data, name="word/data.rels", content_type="application/octet-stream"):
+    """A part that holds no relationships, though its name ends as theirs do."""
+    return {"extra": {name: data}, "types": [override(f"/{name}", content_type)]}
+
+
 def document_properties(text, id):
     records = relationships(
         relationship(id, "officeDocument", MAIN), relationship("core", CORE_RELATIONSHIP, f"{text}.xml")
@@ -62,6 +67,11 @@ def document_properties(text, id):
         (custom("<a><b/><c/></a>"), custom("<a><b><c/></b></a>")),
         (image(), image(data=b"2")),
         (image(), image(id="other")),
+        (named_like_relationships(b"1"), named_like_relationships(b"2")),
+        (
+            named_like_relationships(b"<a/>", "DATA.RELS", "application/xml"),
+            named_like_relationships(b"<b/>", "DATA.RELS", "application/xml"),
+        ),
     ],
 )
 def test_other_parts_must_be_equivalent(original, revised):

@@ -18,9 +18,11 @@ constexpr std::array property_relationship_types = {package::core_properties_typ
 
 constexpr auto save_history = std::to_array<std::string_view>({"rsids"});
 
+/// Whether a part describes the others: the content types, or the relationships of a source, which are
+/// compared record by record. Any other part whose name ends in ".rels" is compared like every part.
 bool describes_package(std::string_view part) {
   return ascii::equal_ignoring_case(part, package::content_types_uri) ||
-         ascii::lowered(part).ends_with(".rels");
+         package::rels_source(part).has_value();
 }
 
 std::string content(PackageData& package, std::string_view part, std::string_view content_type, Keys& keys) {
