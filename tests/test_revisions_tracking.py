@@ -183,7 +183,8 @@ DATE_TAKERS = {
 
 @pytest.mark.parametrize("taker", DATE_TAKERS)
 @pytest.mark.parametrize(
-    "date", ["1999-12-31T23:59:60Z", "2024-05-01T12:00:60+02:00", "0001-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00"]
+    "date",
+    ["1999-12-31T23:59:60Z", "2024-05-01T12:00:60+02:00", "0001-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00"],
 )
 def test_a_date_that_a_document_cannot_hold_changes_nothing(taker, date):
     package = commented_paragraph()
