@@ -17,7 +17,7 @@ def print_line(*texts):
 
 
 def main(names):
-    if not corpus.ROOT.is_dir():
+    if not corpus.PRESENT:
         sys.exit(corpus.MISSING)
     available = sorted(path.stem for path in pathlib.Path(__file__).parent.glob("bench_*.py"))
     print_line("Workload", "tavix", "Against", "Its figure", "Ratio", "At most")

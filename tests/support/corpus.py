@@ -10,8 +10,10 @@ ROOT = pathlib.Path(os.environ.get("TAVIX_CORPUS_DIR") or pathlib.Path(__file__)
 LARGEST = ROOT / "documents" / "LIR008-zh-CH-chineseCountingThousand.docx"
 MISSING = f"no corpus at {ROOT}: set TAVIX_CORPUS_DIR"
 
-# A folder without the documents is no corpus either: tests that expect to find them would fail for nothing.
-needs_corpus = pytest.mark.skipif(not LARGEST.is_file(), reason=MISSING)
+# A folder without the documents is no corpus either: what expects to find them would fail for nothing.
+PRESENT = LARGEST.is_file()
+
+needs_corpus = pytest.mark.skipif(not PRESENT, reason=MISSING)
 
 
 def documents(folder="."):
