@@ -60,9 +60,9 @@ def rows():
         lambda: analyze(xml),
         peer,
         lambda: schemas.validate(etree.fromstring(data)),
-        2.5,
+        1.3,
     )
-    yield Row("Memory added by analysing it", "lxml: parse and validate", *peak_of_analysis(data), 1.5, "MiB")
+    yield Row("Memory added by analysing it", "lxml: parse and validate", *peak_of_analysis(data), 1.0, "MiB")
     misplaced = analysing(1000, "<w:p><w:r/><w:pPr/></w:p><w:r/>")
     yield versus(
         "Analyse 1,000 paragraphs and two misplaced children", misplaced, "without those", analysing(1000), None

@@ -1,5 +1,6 @@
 #include "xsd/view.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <variant>
@@ -27,24 +28,38 @@ View::View() : doc_(made(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")))) {
   doc_->dict = made(xmlDictCreate());
 }
 
+View::~View() {
+  for (xmlAttr* const attribute : borrowers_) attribute->children = attribute->last = nullptr;
+}
+
 void View::open(const xml::Element& element, std::span<const xml::Attribute* const> attributes,
                 const xml::Bindings& outer) {
   add_pending_text();
-  xmlNode* const node = made(xmlNewDocNodeEatName(
-      doc_.get(), nullptr, const_cast<xmlChar*>(interned(element.name.local())), nullptr));
+  xmlNode* const node =
+      made(xmlNewDocNodeEatName(doc_.get(), nullptr, const_cast<xmlChar*>(local(element.name)), nullptr));
   append(node);
   open_ = node;
   if (element.namespaces.identity() != outer.identity()) declare(element.namespaces, outer);
   node->ns = namespace_of(element.name);
   for (const xml::Attribute* attribute : attributes) {
-    xmlAttr* const made_attribute =
-        made(xmlNewNsPropEatName(node, namespace_of(attribute->name),
-                                 const_cast<xmlChar*>(interned(attribute->name.local())), nullptr));
-    xmlNode* const value = made(xmlNewDocText(doc_.get(), nullptr));
-    value->content = const_cast<xmlChar*>(interned(attribute->value));
-    value->parent = reinterpret_cast<xmlNode*>(made_attribute);
-    made_attribute->children = made_attribute->last = value;
+    xmlAttr* const made_attribute = made(xmlNewNsPropEatName(
+        node, namespace_of(attribute->name), const_cast<xmlChar*>(local(attribute->name)), nullptr));
+    set_value(made_attribute, attribute->value);
   }
+}
+
+/// libxml2 reads an attribute's value from its children and never changes them while it validates, so
+/// attributes of equal value share one text node, which belongs to the first of them.
+void View::set_value(xmlAttr* attribute, std::string_view text) {
+  const auto [value, is_new] = values_.try_emplace(interned(text), nullptr);
+  if (is_new) {
+    value->second = made(xmlNewDocText(doc_.get(), nullptr));
+    value->second->content = const_cast<xmlChar*>(value->first);
+    value->second->parent = reinterpret_cast<xmlNode*>(attribute);
+  } else {
+    borrowers_.push_back(attribute);
+  }
+  attribute->children = attribute->last = value->second;
 }
 
 void View::add(const xml::NodeKind& kind) {
@@ -66,6 +81,7 @@ void View::add(const xml::NodeKind& kind) {
 
 void View::close() {
   add_pending_text();
+  if (open_->nsDef != nullptr) in_scope_.clear();
   open_ = open_->parent != nullptr && open_->parent->type == XML_ELEMENT_NODE ? open_->parent : nullptr;
 }
 
@@ -93,13 +109,25 @@ void View::declare(const xml::Bindings& scope, const xml::Bindings& outer) {
     const std::string prefix(binding.prefix());
     made(xmlNewNs(open_, bytes(uri), prefix.empty() ? nullptr : bytes(prefix)));
   }
+  if (open_->nsDef != nullptr) in_scope_.clear();
 }
 
 /// Where the parser would look: in the declarations of the open element and then of its ancestors.
-xmlNs* View::namespace_of(const xml::Name& name) const {
+xmlNs* View::namespace_of(const xml::Name& name) {
   if (name.namespace_().empty()) return nullptr;
   const std::string_view prefix = name.prefix();
-  return xmlSearchNs(doc_.get(), open_, prefix.empty() ? nullptr : interned(prefix));
+  const auto known = std::ranges::find(in_scope_, prefix.data(), &InScope::prefix);
+  if (known != in_scope_.end()) return known->ns;
+  xmlNs* const found = xmlSearchNs(doc_.get(), open_, prefix.empty() ? nullptr : interned(prefix));
+  in_scope_.push_back({prefix.data(), found});
+  return found;
+}
+
+const xmlChar* View::local(const xml::Name& name) {
+  const std::string_view text = name.local();
+  const auto [entry, is_new] = locals_.try_emplace(text.data(), text.size(), nullptr);
+  if (is_new) entry->second.second = interned(text);
+  return entry->second.first == text.size() ? entry->second.second : interned(text);
 }
 
 const xmlChar* View::interned(std::string_view text) const {

@@ -4,6 +4,9 @@
 
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "xml/node.hpp"
 #include "xsd/owned.hpp"
@@ -16,6 +19,9 @@ namespace tavix::xsd {
 class View {
  public:
   View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+  ~View();
 
   /// Adds an element with these of its attributes under the open one, or as the document element, and opens
   /// it. `outer` is the scope of the element that it goes under, or what is in scope outside the document.
@@ -32,15 +38,28 @@ class View {
   xmlDoc& document() const noexcept { return *doc_; }
 
  private:
+  void set_value(xmlAttr* attribute, std::string_view text);
   void append(xmlNode* node);
   void add_pending_text();
   void declare(const xml::Bindings& scope, const xml::Bindings& outer);
-  xmlNs* namespace_of(const xml::Name& name) const;
+  xmlNs* namespace_of(const xml::Name& name);
+  const xmlChar* local(const xml::Name& name);
   const xmlChar* interned(std::string_view text) const;
+
+  struct InScope {
+    const char* prefix;
+    xmlNs* ns;
+  };
 
   Owned<xmlDoc, xmlFreeDoc> doc_;
   xmlNode* open_ = nullptr;
   std::string text_;  ///< Of the open element, waiting for what ends it.
+
+  // Copies of a name share its text, so the address of the text stands for it while the source lives.
+  std::unordered_map<const char*, std::pair<std::size_t, const xmlChar*>> locals_;
+  std::unordered_map<const xmlChar*, xmlNode*> values_;  ///< By interned text.
+  std::vector<xmlAttr*> borrowers_;                      ///< Attributes whose value another owns.
+  std::vector<InScope> in_scope_;  ///< Found by prefix, and forgotten where an element declares one.
 };
 
 }  // namespace tavix::xsd
