@@ -6,12 +6,10 @@
 #include <variant>
 
 #include "platform/containers.hpp"
-#include "xml/limits.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::xsd {
 namespace {
-
-static_assert(xml::max_bytes < INT_MAX, "libxml2 can take any text of a tree");
 
 template <class T>
 T* made(T* object) {
@@ -130,7 +128,11 @@ const xmlChar* View::local(const xml::Name& name) {
   return entry->second.first == text.size() ? entry->second.second : interned(text);
 }
 
+/// Adjacent texts are joined, and a tree may hold many of the largest.
 const xmlChar* View::interned(std::string_view text) const {
+  if (text.size() >= INT_MAX) {
+    throw Error::invalid("Cannot parse XSD validation view: Document too large for i32.");
+  }
   return made(xmlDictLookup(doc_->dict, reinterpret_cast<const xmlChar*>(text.data()),
                             static_cast<int>(text.size())));
 }
