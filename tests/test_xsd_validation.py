@@ -1,12 +1,18 @@
 """Validation against the bundled XSD files: what libxml2 is shown, what comes back, and the files it compiles from."""
 
 import ctypes
+import functools
 import os
+import pathlib
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
+from lxml import etree
 from support.analysis import Analysis, document
-from support.markup import clark, element_at, markup
+from support.markup import W, clark, element_at, markup
+
+import tavix
+from tavix._core import Xml
 
 NOT_EXPECTED, BAD_VALUE, NO_SUCH_ATTRIBUTE = "xsd-1871", "xsd-1824", "xsd-1866"
 
@@ -56,6 +62,65 @@ def test_a_content_error_beside_an_omission_is_only_a_gap():
     )
     assert report.gaps("xsd:projected") == ["xsd:projected-content-model:5", "xsd:projected-content-model:6"]
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 2), (NOT_EXPECTED, 8)]
+
+
+@functools.cache
+def published_schemas():
+    """The XSD files that the build embeds, compiled by lxml."""
+    files = sorted((pathlib.Path(tavix.__file__).parents[1] / "data" / "xsd").iterdir())
+    imports = "".join(
+        f"<import namespace='{etree.parse(file).getroot().get('targetNamespace')}' "
+        f"schemaLocation='{file.resolve().as_uri()}'/>"
+        for file in files
+    )
+    return etree.XMLSchema(etree.fromstring(f"<schema xmlns='http://www.w3.org/2001/XMLSchema'>{imports}</schema>"))
+
+
+def test_libxml2_judges_the_tree_as_it_would_judge_its_text():
+    """Texts that a comment or an instruction divides, values that repeat, prefixes bound anew and a default
+    namespace: lxml finds the same complaints on the same elements when it reads the text of the tree."""
+    body = "\n".join(
+        [
+            "",
+            "<w:p>",
+            "<w:pPr>",
+            "<w:jc w:val='nonsense'/>",
+            "</w:pPr>",
+            "<w:r>",
+            "<w:rPr>a<!--c-->b<?pi x?>c&#13;&amp;</w:rPr>",
+            "</w:r>",
+            "</w:p>",
+            "<w:p>",
+            "<w:pPr>",
+            "<w:jc w:val='nonsense' odd='nonsense'/>",
+            "</w:pPr>",
+            "</w:p>",
+            f"<w:p xmlns:ww='{W}'>",
+            "<ww:pPr>",
+            "<ww:jc ww:val='left&#9;'/>",
+            "</ww:pPr>",
+            "</w:p>",
+            f"<p xmlns='{W}'>",
+            "<pPr>",
+            "<jc w:val=''/>",
+            "</pPr>",
+            "<r>",
+            "<t xml:space='bogus'>x</t>",
+            "</r>",
+            "</p>",
+            "",
+        ]
+    )
+    data = markup(document(body))
+    xml = Xml(data)
+    ours = [(issue["node"], issue["rule_id"], issue["actual"]) for issue in Analysis(xml).of("xsd")]
+    peer = etree.fromstring(data)
+    assert not published_schemas().validate(peer)
+    ids = dict(zip(peer.iter(etree.Element), xml.element_ids(), strict=True))
+    by_line = {element.sourceline: ids[element] for element in ids if element.sourceline > 1}
+    errors = published_schemas().error_log
+    theirs = [(by_line[error.line], f"xsd-{error.type}", error.message.strip()) for error in errors]
+    assert ours == theirs
 
 
 @pytest.mark.parametrize(

@@ -6,29 +6,31 @@ namespace tavix::xsd {
 
 Projection::Projection(schema::Compatibility& compatibility, NodeId root, schema::Gaps& gaps)
     : compatibility_(compatibility), source_(compatibility.document()), gaps_(gaps) {
-  if (root == source_.root()) view_.reserve(source_.slot_count());
-  append(root, std::nullopt);
+  append(root, xml::base_namespaces());
 }
 
-void Projection::append(NodeId id, std::optional<NodeId> parent) {
-  originals_.push_back(id);
-  const NodeId copy = view_.add(parent, projected(id));
+void Projection::append(NodeId id, const xml::Bindings& outer) {
+  const xml::Element& element = source_.element(id);
+  open(id, element, outer);
   const std::size_t level = pending_.size();
   for (const NodeId child : source_.children(id)) {
     if (const xml::Node& node = source_.node(child); node.element() == nullptr) {
-      view_.add(copy, node.kind());
+      view_.add(node.kind());
       continue;
     }
     compatibility_.expand(child, pending_);
-    for (std::size_t next = level; next < pending_.size(); ++next) append_or_detach(pending_[next], id, copy);
+    for (std::size_t next = level; next < pending_.size(); ++next) {
+      append_or_detach(pending_[next], id, element.namespaces);
+    }
     pending_.resize(level);
   }
+  view_.close();
 }
 
-void Projection::append_or_detach(NodeId child, NodeId host, NodeId parent) {
+void Projection::append_or_detach(NodeId child, NodeId host, const xml::Bindings& outer) {
   const xml::Name& name = source_.element(child).name;
   if (!is_extension_element(name, source_.element(host).name)) {
-    append(child, parent);
+    append(child, outer);
     return;
   }
   pruned_.insert(host);
@@ -36,15 +38,18 @@ void Projection::append_or_detach(NodeId child, NodeId host, NodeId parent) {
   gaps_.insert("xsd:extension-placement:" + schema::clark_name(name));
 }
 
-xml::Element Projection::projected(NodeId id) {
-  xml::Element element = source_.element(id);
-  std::erase_if(element.attributes, [&](const xml::Attribute& attribute) {
-    if (attribute.name.in(ns::mc)) return true;
-    if (!is_extension_attribute(id, attribute.name)) return false;
-    gaps_.insert("xsd:extension-attribute:" + schema::clark_name(attribute.name));
-    return true;
-  });
-  return element;
+void Projection::open(NodeId id, const xml::Element& element, const xml::Bindings& outer) {
+  originals_.push_back(id);
+  attributes_.clear();
+  for (const xml::Attribute& attribute : element.attributes) {
+    if (attribute.name.in(ns::mc)) continue;
+    if (is_extension_attribute(id, attribute.name)) {
+      gaps_.insert("xsd:extension-attribute:" + schema::clark_name(attribute.name));
+      continue;
+    }
+    attributes_.push_back(&attribute);
+  }
+  view_.open(element, attributes_, outer);
 }
 
 /// An attribute that the target neither understands nor may ignore stays, for the schemas to reject.

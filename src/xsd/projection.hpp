@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -11,6 +10,7 @@
 #include "schema/gaps.hpp"
 #include "xml/document.hpp"
 #include "xsd/sources.hpp"
+#include "xsd/view.hpp"
 
 namespace tavix::xsd {
 
@@ -20,7 +20,7 @@ class Projection {
  public:
   Projection(schema::Compatibility& compatibility, NodeId root, schema::Gaps& gaps);
 
-  std::string serialize() const { return view_.serialize(); }
+  const View& view() const noexcept { return view_; }
 
   /// The original of the element that has this number in the view's document order.
   NodeId original(std::size_t number) const { return originals_.at(number); }
@@ -32,9 +32,9 @@ class Projection {
   bool is_pruned(NodeId id) const { return pruned_.contains(id); }
 
  private:
-  void append(NodeId id, std::optional<NodeId> parent);
-  void append_or_detach(NodeId child, NodeId host, NodeId parent);
-  xml::Element projected(NodeId id);
+  void append(NodeId id, const xml::Bindings& outer);
+  void append_or_detach(NodeId child, NodeId host, const xml::Bindings& outer);
+  void open(NodeId id, const xml::Element& element, const xml::Bindings& outer);
   bool is_extension_attribute(NodeId id, const xml::Name& name);
   bool is_extension_element(const xml::Name& name, const xml::Name& host) const;
 
@@ -43,11 +43,12 @@ class Projection {
   const Sources& sources_ = sources();
   schema::Gaps& gaps_;
 
-  Document view_;
+  View view_;
   std::vector<NodeId> originals_;
   std::vector<NodeId> detached_;
   std::unordered_set<NodeId> pruned_;
-  std::vector<NodeId> pending_;  ///< The effective children being copied, level upon level.
+  std::vector<NodeId> pending_;                    ///< The effective children being copied, level upon level.
+  std::vector<const xml::Attribute*> attributes_;  ///< Those of the element being opened that stay.
 };
 
 }  // namespace tavix::xsd

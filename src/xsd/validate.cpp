@@ -59,7 +59,7 @@ void validate(schema::Compatibility& tree, schema::Report& report) {
     }
     const Projection projection(tree, root, report.gaps);
     roots.insert(roots.end(), projection.detached().begin(), projection.detached().end());
-    for (const Violation& violation : validator.validate(projection.serialize())) {
+    for (const Violation& violation : validator.validate(projection.view())) {
       record(violation, doc, projection, report);
     }
     ++report.xsd_roots_checked;

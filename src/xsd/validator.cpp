@@ -6,7 +6,6 @@
 #include <libxml/xmlschemastypes.h>
 
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -15,26 +14,18 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/error.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/exit_delay.hpp"
 #include "platform/files.hpp"
 #include "platform/unicode.hpp"
 #include "schema/embedded.hpp"
-#include "xml/limits.hpp"
+#include "xsd/owned.hpp"
 #include "xsd/sources.hpp"
 
 namespace tavix::xsd {
 namespace {
-
-template <auto free>
-struct FreeWith {
-  void operator()(auto* object) const noexcept { free(object); }
-};
-
-template <class T, auto free>
-using Owned = std::unique_ptr<T, FreeWith<free>>;
 
 struct Diagnostic {
   int code;
@@ -133,16 +124,6 @@ Owned<xmlSchema, xmlSchemaFree> compile() {
   return compiled;
 }
 
-Owned<xmlDoc, xmlFreeDoc> parse(std::string_view text) {
-  static_assert(xml::max_bytes < INT_MAX, "libxml2 can take any serialised tree");
-  constexpr int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
-  const Capture ignored;
-  Owned<xmlDoc, xmlFreeDoc> doc(
-      xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
-  if (!doc) throw Error::invalid("Cannot parse XSD validation view: Got a Null pointer");
-  return doc;
-}
-
 using ElementNumbers = std::unordered_map<const void*, std::size_t>;
 
 void number_elements(xmlNode* first, ElementNumbers& numbers) {
@@ -192,15 +173,14 @@ Validator& Validator::of_this_thread() {
   return validator;
 }
 
-std::vector<Violation> Validator::validate(std::string_view text) {
-  const auto doc = parse(text);
+std::vector<Violation> Validator::validate(const View& view) {
   xmlSchemaValidCtxt* const context = compiled_->context.get();
   Capture capture;
   xmlSchemaSetValidStructuredErrors(context, Capture::callback, &capture);
-  const int status = xmlSchemaValidateDoc(context, doc.get());
+  const int status = xmlSchemaValidateDoc(context, &view.document());
   xmlSchemaSetValidStructuredErrors(context, nullptr, nullptr);
   if (status < 0) throw Error::invalid("libxml2 XSD validation failed internally");
-  return locate(capture.take(), *doc);
+  return locate(capture.take(), view.document());
 }
 
 }  // namespace tavix::xsd

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xsd/view.hpp"
+
 namespace tavix::xsd {
 
 /// One complaint of libxml2.
@@ -19,7 +21,8 @@ struct Violation {
   bool concerns_content_model() const noexcept;
 };
 
-/// The bundled XSD files, compiled by libxml2. No other code calls that library.
+/// The bundled XSD files, compiled by libxml2. No other code calls that library, but for `View`, which builds
+/// the trees that it validates.
 class Validator {
  public:
   /// The calling thread's validator, which it keeps until it ends. The first call compiles it, from files in
@@ -27,8 +30,8 @@ class Validator {
   /// `Invalid` if they do not compile; the next call then tries again.
   static Validator& of_this_thread();
 
-  /// Validates a serialised tree. Throws `Invalid` if libxml2 cannot read it or gives up.
-  std::vector<Violation> validate(std::string_view text);
+  /// Throws `Invalid` if libxml2 gives up.
+  std::vector<Violation> validate(const View& view);
 
  private:
   struct Compiled;
