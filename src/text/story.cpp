@@ -16,7 +16,7 @@ std::string read_text(const Document& doc, const Story& story, Enough enough) {
   std::string text;
   std::size_t length = 0;
   scan_rows(doc, story.element, story.view, Detail::text, [&](const Row& row) {
-    if (row.start > length) text += '\n';
+    text += row.separator(length);
     text += row.projection.text;
     length = row.end();
     return !enough(std::string_view(text));
