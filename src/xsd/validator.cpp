@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/error.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/exit_delay.hpp"
 #include "platform/files.hpp"
 #include "platform/unicode.hpp"
