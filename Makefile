@@ -1,18 +1,21 @@
-# A thin front end to Meson. ARGS goes to pytest (test, sanitize, tsan) or to the benchmarks (bench).
+# A thin front end to Meson. ARGS goes to pytest (test, sanitize, tsan) or to the benchmarks (bench). JOBS is how
+# many compilers, test processes, clang-tidy processes and fuzzers run at once.
 
 # Debian's packages install for Debian's interpreter, which need not be the first python3 on PATH.
 PYTHON ?= /usr/bin/python3
 FUZZ_SECONDS ?= 600
+JOBS ?= $(shell nproc)
 SOURCES = $(shell find src $(wildcard fuzz tests) -name '*.cpp' -o -name '*.hpp')
 
 # -P keeps the source folder tavix/ from hiding the build under test.
 run = PYTHONPATH=build/$(1) $(PYTHON) -P
-pytest = $(call run,$(1)) -m pytest $(or $(ARGS),-q -n auto)
-native_tests = meson test -C build/$(1) --no-rebuild --print-errorlogs
+pytest = $(call run,$(1)) -m pytest $(or $(ARGS),-q -n $(JOBS))
+native_tests = meson test -C build/$(1) --no-rebuild --print-errorlogs --num-processes $(JOBS)
 runtime = $(shell $(CXX) -print-file-name=$(1))
 
+# The sanitizer build compiles each file on its own, so that one that does not stand alone fails there.
 options.release =
-options.sanitize = -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
+options.sanitize = -Dunity=off -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
 options.tsan = -Doptimization=1 -Db_sanitize=thread -Db_lundef=false -Dcpp_args=-g1
 options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true
@@ -43,7 +46,7 @@ tsan: compile-tsan
 		$(call run,tsan) -m pytest -q --capture=sys tests/test_threads.py $(ARGS)
 
 fuzz: compile-fuzz
-	$(PYTHON) fuzz/run.py build/fuzz $(FUZZ_SECONDS)
+	$(PYTHON) fuzz/run.py build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	PYTHONPATH=build/release:tests $(PYTHON) benchmarks/run.py $(ARGS)
@@ -55,7 +58,8 @@ check-format: packages
 	@clang-format-19 --dry-run --Werror $(SOURCES)
 
 lint: check-format build
-	run-clang-tidy-19 -quiet -p build/release
+	run-clang-tidy-19 -quiet -j $(JOBS) -p build/release
+	$(PYTHON) -m mypy --strict examples/
 
 check-install: packages
 	rm -rf build/venv
@@ -71,4 +75,4 @@ clean:
 
 compile-%: packages
 	@test -f build/$*/build.ninja || meson setup build/$* --werror $(options.$*)
-	@ninja -C build/$*
+	@ninja -C build/$* -j $(JOBS)

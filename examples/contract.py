@@ -21,22 +21,33 @@ FEES = [["Milestone", "Due", "Fee"], ["Design", "1 March", "£4,000"], ["Launch"
 AMENDMENTS = {"website": "website and shop", "thirty": "fourteen", "cheque or ": "", "£9,000": "£9,500"}
 
 
-def element(name, content="", **attributes):
+def element(name: str, content: str = "", **attributes: object) -> bytes:
     """The XML of one WordprocessingML element."""
     written = "".join(f' w:{key}="{value}"' for key, value in attributes.items())
     return f'<w:{name} xmlns:w="{W}"{written}>{content}</w:{name}>'.encode()
 
 
-def paragraph(text):
+def paragraph(text: str) -> bytes:
     return element("p", f"<w:r><w:t>{escape(text)}</w:t></w:r>")
 
 
-def body_of(package):
+def body_of(package: tavix.Package) -> tavix.NativeStory:
     xml = package.xml(package.main_part)
-    return tavix.NativeStory(xml, tavix.child_of_type(xml, xml.root, "w:CT_Body/w:body"))
+    body = tavix.child_of_type(xml, xml.root, "w:CT_Body/w:body")
+    if body is None:
+        raise ValueError("The document has no body")
+    return tavix.NativeStory(xml, body)
 
 
-def write_contract():
+def find(story: tavix.NativeStory, text: str) -> tavix.NativeRange:
+    """The first occurrence of `text`, which the story must hold."""
+    found = story.find(text)
+    if found is None:
+        raise LookupError(f"{text!r} is not in the story")
+    return found
+
+
+def write_contract() -> tavix.Package:
     package = tavix.Package.new()
     story = body_of(package)
     xml, body = story.xml, story.element_id
@@ -57,22 +68,22 @@ def write_contract():
     xml.attach_xml(body, element("p"))
     xml.attach_xml(body, element("sectPr", A5_LANDSCAPE))
 
-    tavix.NativeFootnotes(package).add(story.find("Each fee"), [paragraph("Value added tax is charged on top.")])
+    tavix.NativeFootnotes(package).add(find(story, "Each fee"), [paragraph("Value added tax is charged on top.")])
     tavix.NativeComments(package).add(
-        story.find("England and Wales"), "Birch & Co. may ask for Scots law.", "Ann Archer"
+        find(story, "England and Wales"), "Birch & Co. may ask for Scots law.", "Ann Archer"
     )
     return package
 
 
-def revise(original):
+def revise(original: tavix.Package) -> tavix.Package:
     revised = tavix.Package(original.bytes())
     story = body_of(revised)
     for old, new in AMENDMENTS.items():
-        story.find(old).replace(new)
+        find(story, old).replace(new)
     return revised
 
 
-def main(folder="build/demo"):
+def main(folder: str = "build/demo") -> None:
     original = write_contract()
     print(f"Wrote a contract of {len(CLAUSES)} clauses, with a table, a footnote and a comment.")
 

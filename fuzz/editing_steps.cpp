@@ -46,13 +46,13 @@ void read(Trial& trial) {
   story.view = trial.choices.pick({View::current, View::original});
   const Range range = trial.some_range(story);
   const std::string text = range.text();
-  require_equal(text, unicode::slice(story.text_native(), range.start, range.end), "a range shows its slice");
+  require_equal(text, unicode::slice(story.text(), range.start, range.end), "a range shows its slice");
   if (!text.empty()) {
     const std::optional<Range> found = story.find(text, static_cast<std::int64_t>(range.start));
     expect(found && found->start == range.start, "text is found where it stands");
   }
   attempt([&] { range.paragraph_id(); });
-  story.position_native(trial.some(story, trial.choices.pick({"bookmarkEnd", "commentReference"})));
+  story.position(trial.some(story, trial.choices.pick({"bookmarkEnd", "commentReference"})));
 }
 
 void replace(Trial& trial) {
@@ -76,7 +76,7 @@ void replace_tracked(Trial& trial) {
 void split(Trial& trial) {
   const Story story = trial.some_story();
   const Range place = trial.some_range({story.xml, trial.some(story, "p"), View::current});
-  const std::string expected = spliced(place.story.range_native(place.start, place.start), "\n");
+  const std::string expected = spliced(place.story.range(place.start, place.start), "\n");
   const auto [first, second] = text::split(story.xml, place.story.element, place.start);
   require_same_text(shown({story.xml, first}) + '\n' + shown({story.xml, second}), expected,
                     "a split paragraph keeps its text");
@@ -195,7 +195,7 @@ void compare_with_rewording(Trial& trial) {
     for (int count = 0; count < 40; ++count) {
       start += 2 + edits.choices.up_to(4);
       const std::string_view word = edits.choices.one_in(30) ? "\n" : edits.choices.pick({"x", "", "y z"});
-      attempt([&] { story.range_native(start, start + 1).replace(word); });
+      attempt([&] { story.range(start, start + 1).replace(word); });
     }
   });
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/error.hpp"
 #include "package/package.hpp"
+#include "platform/error.hpp"
 #include "xml/document.hpp"
 
 /// What must hold for any input. A refusal is an `Error`; every other exception is left to end the process,

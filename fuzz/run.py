@@ -1,8 +1,10 @@
-"""Runs the fuzz targets side by side: run.py BUILD_FOLDER SECONDS.
+"""Runs the fuzz targets side by side, at most JOBS at once (all of them when it is not given):
+run.py BUILD_FOLDER SECONDS [JOBS].
 
 For each target, BUILD_FOLDER/runs/<target> keeps the seeds, the inputs learnt so far, the log and any finding.
 """
 
+import collections
 import pathlib
 import re
 import subprocess
@@ -39,12 +41,21 @@ def report(build, name, status):
     print(f"{name}:", "\n".join(lines[last:]) if status else lines[last])
 
 
-def main(build, seconds):
-    processes = {name: start(build, name, seconds) for name in TARGETS}
-    for name, process in processes.items():
-        report(build, name, process.wait())
-    return any(process.returncode for process in processes.values())
+def main(build, seconds, jobs=len(TARGETS)):
+    """Starts a target whenever fewer than `jobs` run, and reports each in the order of TARGETS."""
+    waiting = list(TARGETS)
+    running = collections.deque()
+    failed = False
+    while waiting or running:
+        while waiting and len(running) < jobs:
+            name = waiting.pop(0)
+            running.append((name, start(build, name, seconds)))
+        name, process = running.popleft()
+        status = process.wait()
+        report(build, name, status)
+        failed |= status != 0
+    return failed
 
 
 if __name__ == "__main__":
-    sys.exit(main(pathlib.Path(sys.argv[1]), int(sys.argv[2])))
+    sys.exit(main(pathlib.Path(sys.argv[1]), *map(int, sys.argv[2:4])))

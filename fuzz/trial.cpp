@@ -42,17 +42,17 @@ text::Story Trial::some_story() {
   text::Story story = main_story(package);
   if (choices.one_in(6)) {
     const auto [part, root] = choices.pick(package_schema::package_stories(package));
-    story = text::Story::new_native(part.xml(), root);
+    story = text::Story::of(part.xml(), root);
   }
   if (choices.one_in(5)) story.element = some(story, choices.pick({"p", "p", "tc"}));
   return story;
 }
 
 text::Range Trial::some_range(const text::Story& story) {
-  const std::size_t length = unicode::length(story.text_native());
+  const std::size_t length = unicode::length(story.text());
   const std::size_t start = choices.up_to(length);
   const std::size_t longest = std::min(length - start, choices.pick<std::size_t>({2, 8, 24, length}));
-  return story.range_native(start, start + choices.up_to(longest));
+  return story.range(start, start + choices.up_to(longest));
 }
 
 NodeId Trial::some(const text::Story& story, std::string_view local) {
@@ -64,7 +64,7 @@ NodeId Trial::some(const text::Story& story, std::string_view local) {
 
 text::Story main_story(const Package& package) {
   const Xml xml = package.main_xml();
-  return text::Story::new_native(xml, xml.root());
+  return text::Story::of(xml, xml.root());
 }
 
 void trace(std::string_view caption, const Package& package) {
@@ -73,7 +73,7 @@ void trace(std::string_view caption, const Package& package) {
 }
 
 std::string shown(const text::Story& story, text::View view) {
-  return text::Story{story.xml, story.element, view}.text_native();
+  return text::Story{story.xml, story.element, view}.text();
 }
 
 std::string paragraph_text(const text::Story& story) {

@@ -1,5 +1,8 @@
 """The public interface as a whole: its names, its signatures, its stub, and who holds the interpreter lock."""
 
+import ast
+import functools
+import inspect
 import os
 import pathlib
 import re
@@ -17,81 +20,72 @@ from tavix import _core as core
 
 REPOSITORY = pathlib.Path(__file__).parents[1]
 
+# The order of registration, and so of `__all__`. Signatures are the stub's: stubtest and the test below hold the
+# module to it.
 CLASSES = """
-Xml(data)
-Package(data)
-Part
-NativeStory(xml, element, view="current")
-NativeRange(story, start, end)
-Style
-Level(format=..., text=None, start=1, indent=None, hanging=360, restart=None)
-NumberingInstance
-Table(xml, node_id)
-NativeComments(package)
-NativeComment
-NativeFootnotes(package)
-NativeFootnote
-NativeBookmarks(story)
-NativeBookmark
-NativeHyperlinks(package, story, part_uri=None)
-NativeHyperlink
-NativeProperties(package)
-NativeSettings(package)
-"""
+Xml Package Part NativeStory NativeRange Style Level NumberingInstance Table NativeComments NativeComment
+NativeFootnotes NativeFootnote NativeBookmarks NativeBookmark NativeHyperlinks NativeHyperlink NativeProperties
+NativeSettings
+""".split()
 
 FUNCTIONS = """
-field(instruction, text, properties=None)
-bookmark_name(text)
-child_of_type(xml, parent, type_id)
-on_off_attributes()
-style_items(package)
-style_get(package, style_id)
-style_find(package, display_name, kind=None)
-style_add(package, style_id, display_name, kind, based_on, paragraph, run)
-numbering_items(package)
-numbering_get(package, ident)
-numbering_add(package, levels)
-split(xml, paragraph, offset)
-join_pair(xml, first, second)
-namespace_bindings()
-facade_enums()
-facade_types()
-analyze(xml, target="Microsoft365", dependencies=None, relationships=None, complete_dependencies=False)
-element_type(xml, id)
-check_element_type(xml, id, expected)
-elements_of_type(xml, type_id=None, root=None)
-count_elements(xml, type_id=None)
-reorder_children(xml, parent, deep=False, strict=True)
-typed_attribute(xml, id, type_id, property)
-set_typed_attribute(xml, id, type_id, property, value)
-declared_part(package, name, create=False)
-add_declared_part(package, name)
-package_stories(package)
-validate_package(package, target="Microsoft365")
-revision_ids(story)
-revision_info(xml, id)
-revision_properties(xml, id)
-revision_apply(xml, id, accept)
-revisions_apply(story, accept)
-revisions_replace(story, span, text, author, date=None)
-revisions_format(story, target, properties, author, date=None)
-compare(original, revised, author, date=None)
-import_content(source, elements, destination, parent, parent_id, index=None)
-"""
+field bookmark_name child_of_type on_off_attributes style_items style_get style_find style_add numbering_items
+numbering_get numbering_add split join_pair namespace_bindings facade_enums facade_types analyze element_type
+check_element_type elements_of_type count_elements reorder_children typed_attribute set_typed_attribute
+declared_part add_declared_part package_stories validate_package revision_ids revision_info revision_properties
+revision_apply revisions_apply revisions_replace revisions_format compare import_content
+""".split()
 
 
-def test_the_exported_names_in_order_with_their_signatures():
-    *names, last = core.__all__
-    exported = [getattr(core, name) for name in names]
-    signatures = [item.__name__ + (item.__text_signature__ or "") for item in exported]
-    assert signatures == (CLASSES + FUNCTIONS.lstrip()).strip().splitlines()
+def test_the_exported_names_in_order():
+    assert core.__all__ == [*CLASSES, *FUNCTIONS, "__version__"]
+    exported = [getattr(core, name) for name in core.__all__[:-1]]
     assert {item.__module__ for item in exported} == {"tavix._core"}
-    assert (last, core.__version__) == ("__version__", "0.1.5")
+    assert core.__version__ == "0.1.5"
     assert {item.__name__: item.__doc__ for item in exported if item.__doc__} == {
         "Xml": "A handle to one XML tree, shared by standalone views and the containing package.",
         "Package": "The package retains every loaded XML part; cloned handles never copy document state.",
         "on_off_attributes": "Builder coercions come from enum values, not SDK type-name conventions.",
     }
+
+
+def stub_parameters(function):
+    """The names and default values of a stub function's parameters, without `self` and `cls`."""
+    arguments = function.args
+    named = [*arguments.posonlyargs, *arguments.args, *arguments.kwonlyargs]
+    defaults = [None] * (len(arguments.posonlyargs) + len(arguments.args) - len(arguments.defaults))
+    defaults += [*arguments.defaults, *arguments.kw_defaults]
+    return [
+        (argument.arg, inspect.Parameter.empty if default is None else ast.literal_eval(default))
+        for argument, default in zip(named, defaults)
+        if argument.arg not in ("self", "cls")
+    ]
+
+
+def stub_signatures():
+    """Every callable of the stub, a constructor under the name of its class, a method under `Class.method`."""
+    signatures = {}
+    for node in ast.parse(pathlib.Path(core.__file__).with_name("_core.pyi").read_text()).body:
+        if isinstance(node, ast.FunctionDef):
+            signatures[node.name] = stub_parameters(node)
+        for member in node.body if isinstance(node, ast.ClassDef) else []:
+            decorators = [ast.unparse(decorator) for decorator in getattr(member, "decorator_list", [])]
+            if isinstance(member, ast.FunctionDef) and not any(d.endswith(("property", "setter")) for d in decorators):
+                name = node.name if member.name == "__new__" else f"{node.name}.{member.name}"
+                signatures[name] = stub_parameters(member)
+    return signatures
+
+
+def test_signatures_and_defaults_are_the_stubs():
+    """Stubtest compares the names of parameters, but neither constructors nor the values of defaults."""
+
+    def runtime(name):
+        item = functools.reduce(getattr, name.split("."), core)
+        return [(each.name, each.default) for each in inspect.signature(item).parameters.values() if each.name != "self"]
+
+    signatures = stub_signatures()
+    assert set(FUNCTIONS) <= signatures.keys()
+    assert {name: runtime(name) for name in signatures} == signatures
 
 
 def test_only_the_footnote_methods_document_themselves():
@@ -106,7 +100,7 @@ def test_only_the_footnote_methods_document_themselves():
     }
 
 
-@pytest.mark.parametrize("name", [line for line in CLASSES.split() if line.isidentifier()])
+@pytest.mark.parametrize("name", sorted(set(CLASSES) - stub_signatures().keys()))
 def test_a_class_without_a_constructor_cannot_be_instantiated(name):
     kind = getattr(core, name)
     for make in (kind, lambda: object.__new__(kind)):
@@ -122,12 +116,24 @@ def test_the_stub_agrees_with_the_module(tmp_path):
     assert result.returncode == 0, result.stdout + result.stderr
 
 
+def readme_example():
+    """The code of the README's example and what it prints."""
+    pattern = r"```python\n(.*?)```\s+```text\n(.*?)```"
+    return re.search(pattern, (REPOSITORY / "README.md").read_text(), re.S).groups()
+
+
 def test_the_example_in_the_readme_prints_what_it_says(tmp_path):
-    code, output = re.search(
-        r"```python\n(.*?)```\s+```text\n(.*?)```", (REPOSITORY / "README.md").read_text(), re.S
-    ).groups()
+    code, output = readme_example()
     environment = {**os.environ, "PYTHONPATH": str(pathlib.Path(core.__file__).parents[1])}
     assert subprocess.check_output([sys.executable, "-c", code], cwd=tmp_path, env=environment, text=True) == output
+
+
+def test_the_example_in_the_readme_type_checks(tmp_path):
+    (tmp_path / "example.py").write_text(readme_example()[0])
+    environment = {**os.environ, "MYPYPATH": str(pathlib.Path(core.__file__).parents[1])}
+    command = [sys.executable, "-m", "mypy", "--strict", "example.py"]
+    result = subprocess.run(command, cwd=tmp_path, env=environment, capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
 
 
 def subject():

@@ -24,3 +24,14 @@ def test_a_component_includes_only_those_before_it_and_only_the_bindings_see_pyt
         if layer(file) < (LAYERS.index("interpreter") if header == "Python.h" else layer(header))
     ]
     assert includes and upwards == []
+
+
+def test_the_fuzzers_and_the_native_tests_link_without_an_interpreter():
+    repository = SOURCES.parent
+    files = [file for folder in ("fuzz", "tests/native") for file in (repository / folder).rglob("*.[ch]pp")]
+    upwards = [
+        (file.relative_to(repository).as_posix(), header)
+        for file in files
+        for header in re.findall(r'#include ["<](module/.*|Python\.h)[">]', file.read_text())
+    ]
+    assert files and upwards == []

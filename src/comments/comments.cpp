@@ -11,13 +11,13 @@ std::int64_t Comment::id() const { return comment_id(*xml.read(), node_id); }
 
 std::optional<std::string> Comment::author() const { return xml.attribute(node_id, ns::w, "author"); }
 
-std::string Comment::text() const { return text::Story::new_native(xml, node_id).text_native(); }
+std::string Comment::text() const { return text::Story::of(xml, node_id).text(); }
 
 text::Range Comment::range() const {
   const std::int64_t ident = id();
   const Xml main = package.main_xml();
   const Anchors anchors = find_anchors(*main.read(), ident);
-  return text::Story::new_native(main, main.root()).range_between(anchors.start, [&] { return anchors.end; });
+  return text::Story::of(main, main.root()).range_between(anchors.start, [&] { return anchors.end; });
 }
 
 std::vector<Comment> Comments::items() const {

@@ -25,7 +25,8 @@ std::string text_of(const Level& level, std::int64_t index) {
   return level.format == "bullet" ? "•" : fmt::format("%{}.", index + 1);
 }
 
-void check_level(const Level& level, std::int64_t index) {
+/// Throws unless `level` can stand as the level `index` of a new definition.
+void check_new_level(const Level& level, std::int64_t index) {
   if (!is_number_format(level.format)) throw Error::invalid("Unknown numbering format");
   check_range("start", level.start);
   check_range("indent", indent_of(level, index));
@@ -62,7 +63,7 @@ Document abstract_numbering(std::span<const Level> levels) {
   Document doc = text::word_document("abstractNum");
   append_value(doc, doc.root(), "multiLevelType", levels.size() == 1 ? "singleLevel" : "multilevel");
   for (std::int64_t index = 0; const Level& level : levels) {
-    check_level(level, index);
+    check_new_level(level, index);
     append_level(doc, level, index++);
   }
   return doc;

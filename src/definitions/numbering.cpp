@@ -22,7 +22,7 @@ std::optional<NodeId> find_override(const Document& doc, NodeId num, std::int64_
 }
 
 /// Throws unless the instance overrides `level` in full or its definition has it.
-void check_level(const Document& doc, NodeId num, std::int64_t level) {
+void check_defined_level(const Document& doc, NodeId num, std::int64_t level) {
   check_range("level", level, max_levels - 1);
   const std::optional<NodeId> level_override = find_override(doc, num, level);
   if (level_override && text::unique_child(doc, *level_override, "lvl")) return;
@@ -37,7 +37,7 @@ void check_level(const Document& doc, NodeId num, std::int64_t level) {
 
 /// The id by which paragraphs refer to the instance, once it is known to define `level`.
 std::int64_t usable_id(const Document& doc, NodeId num, std::int64_t level) {
-  check_level(doc, num, level);
+  check_defined_level(doc, num, level);
   return number(doc, num, "numId");
 }
 
@@ -108,7 +108,7 @@ void NumberingInstance::apply(const Xml& tree, NodeId paragraph, std::int64_t le
 NumberingInstance NumberingInstance::restart(std::int64_t start, std::int64_t level) const {
   check_range("start", start);
   const NodeId restarted = xml.edit([&](Document& doc) {
-    check_level(doc, node_id, level);
+    check_defined_level(doc, node_id, level);
     if (const std::optional<NodeId> existing = find_override(doc, node_id, level)) {
       text::unique_child(doc, *existing, "startOverride");  // Refuses several before anything is copied.
     }

@@ -59,7 +59,7 @@ void insert_reference(Document& doc, const text::Selection& selection, std::int6
 std::int64_t Footnote::id() const { return text::required_id(*xml.read(), node_id, "footnote"); }
 
 std::string Footnote::text() const {
-  return std::string(unicode::trimmed_start(text::Story::new_native(xml, node_id).text_native()));
+  return std::string(unicode::trimmed_start(text::Story::of(xml, node_id).text()));
 }
 
 Xml Footnote::reference() const { return Xml::from_document(reference_run(id())); }

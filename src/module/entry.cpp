@@ -2,7 +2,11 @@
 #include <array>
 #include <iterator>
 #include <span>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include <fmt/core.h>
 
 #include "module/bindings/boundary.hpp"
 #include "module/bindings/components.hpp"
@@ -35,8 +39,18 @@ constexpr auto function_order = std::to_array<std::string_view>(
      "revisions_apply", "revisions_replace",  "revisions_format",    "compare",
      "import_content"});
 
-std::ptrdiff_t rank(std::span<const std::string_view> order, std::string_view name) {
-  return std::ranges::find(order, name) - order.begin();
+/// Puts `items` in the order of `order`. Throws, so that the import fails, unless `order` names every item
+/// exactly once: a binding without its place there would otherwise be registered out of order.
+template <class Item, class Name>
+void sort_as_listed(std::vector<Item>& items, std::span<const std::string_view> order, Name name) {
+  const auto rank = [&](const Item& item) { return std::ranges::find(order, name(item)) - order.begin(); };
+  std::ranges::sort(items, {}, rank);
+  const auto [item, listed] = std::ranges::mismatch(items, order, {}, name);
+  if (item != items.end() || listed != order.end()) {
+    throw std::logic_error(fmt::format(
+        "The order of registration in entry.cpp has {} where the bindings have {}",
+        listed != order.end() ? *listed : "nothing", item != items.end() ? name(*item) : "nothing"));
+  }
 }
 
 Exports collect_exports() {
@@ -46,9 +60,9 @@ Exports collect_exports() {
     std::ranges::move(exports.classes, std::back_inserter(all.classes));
     std::ranges::move(exports.functions, std::back_inserter(all.functions));
   }
-  std::ranges::sort(all.classes, {}, [](const Class& item) { return rank(class_order, item.name()); });
-  std::ranges::sort(all.functions, {},
-                    [](const PyMethodDef& item) { return rank(function_order, item.ml_name); });
+  sort_as_listed(all.classes, class_order, [](const Class& item) { return item.name(); });
+  sort_as_listed(all.functions, function_order,
+                 [](const PyMethodDef& item) { return std::string_view(item.ml_name); });
   return all;
 }
 

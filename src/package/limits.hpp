@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/error.hpp"
 #include "platform/bytes.hpp"
+#include "platform/error.hpp"
 
 /// The bounds of a package, on the way in and on the way out.
 namespace tavix::package {

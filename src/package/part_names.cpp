@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/error.hpp"
 #include "platform/ascii.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 
 namespace tavix::package {

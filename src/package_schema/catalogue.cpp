@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/error.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/immortal.hpp"
 #include "platform/scanning.hpp"
 #include "schema/rules.hpp"

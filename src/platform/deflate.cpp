@@ -8,8 +8,8 @@
 #include <new>
 #include <utility>
 
-#include "platform/error.hpp"
 #include "platform/bytes.hpp"
+#include "platform/error.hpp"
 
 namespace tavix::deflate {
 namespace {

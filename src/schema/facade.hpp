@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,12 +9,22 @@ namespace tavix::schema {
 
 using TextPairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
-/// Full name, prefix of the simple type, name, and each facet's name and value.
-using FacadeEnum = std::tuple<std::string_view, std::string_view, std::string_view, TextPairs>;
+/// An enumeration of the model.
+struct FacadeEnum {
+  std::string_view full_name;
+  std::string_view prefix;  ///< Of the simple type.
+  std::string_view name;
+  TextPairs facets;  ///< Each facet's name and value.
+};
 
-/// Type id, prefix of the element, class name, whether the content is text, and each property's name and
-/// value type.
-using FacadeType = std::tuple<std::string_view, std::string_view, std::string_view, bool, TextPairs>;
+/// A type of the model that can stand as a class.
+struct FacadeType {
+  std::string_view type_id;
+  std::string_view prefix;  ///< Of the element.
+  std::string_view class_name;
+  bool is_text;          ///< Whether the content is text.
+  TextPairs properties;  ///< Each property's name and value type.
+};
 
 /// In order of simple type. A facet without a name goes by its value.
 std::vector<FacadeEnum> facade_enums();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/error.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/unicode.hpp"
 #include "schema/types.hpp"
 #include "schema/validators.hpp"

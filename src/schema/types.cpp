@@ -7,8 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/error.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/immortal.hpp"
 #include "platform/integers.hpp"
 #include "platform/scanning.hpp"

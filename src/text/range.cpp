@@ -58,7 +58,7 @@ std::string Range::text() const {
   std::size_t reached = start;
   scan_rows(*doc, story.element, story.view, Detail::text, [&](const Row& row) {
     if (row.end() < start) return true;
-    if (row.start > reached) result += '\n';
+    result += row.separator(reached);
     result += unicode::slice(row.projection.text, std::max(start, row.start) - row.start, end - row.start);
     reached = row.end();
     return reached < end;

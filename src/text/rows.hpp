@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "text/projection.hpp"
@@ -20,6 +21,9 @@ struct Row {
   std::size_t end() const noexcept { return start + length(); }
   /// Whether both offsets lie in this row, its two ends included.
   bool holds(std::size_t from, std::size_t to) const noexcept { return start <= from && to <= end(); }
+  /// What joins this row to the text before it, which ends at `reached`: a newline, or nothing where the view
+  /// hides the paragraph mark between them.
+  std::string_view separator(std::size_t reached) const noexcept { return start > reached ? "\n" : ""; }
 };
 
 using RowVisitor = std::function<bool(const Row&)>;

@@ -16,7 +16,7 @@ std::string read_text(const Document& doc, const Story& story, Enough enough) {
   std::string text;
   std::size_t length = 0;
   scan_rows(doc, story.element, story.view, Detail::text, [&](const Row& row) {
-    if (row.start > length) text += '\n';
+    text += row.separator(length);
     text += row.projection.text;
     length = row.end();
     return !enough(std::string_view(text));
@@ -66,7 +66,7 @@ std::uint64_t revision_with(const Xml& tree, NodeId node) {
 
 }  // namespace
 
-Story Story::new_native(Xml xml, NodeId element, View view) {
+Story Story::of(Xml xml, NodeId element, View view) {
   {
     const xml::XmlRead doc = xml.read();
     doc->check_live(element);
@@ -78,16 +78,9 @@ Story Story::new_native(Xml xml, NodeId element, View view) {
   return {std::move(xml), element, view};
 }
 
-Story Story::with_view_name(Xml xml, NodeId element, std::string_view view) {
-  if (view != "current" && view != "original") throw Error::invalid("view must be current or original");
-  return new_native(std::move(xml), element, view == "current" ? View::current : View::original);
-}
+std::string Story::text() const { return whole_text(*xml.read(), *this); }
 
-std::string_view Story::view_name() const noexcept { return view == View::current ? "current" : "original"; }
-
-std::string Story::text_native() const { return whole_text(*xml.read(), *this); }
-
-Range Story::range_native(std::size_t start, std::size_t end) const {
+Range Story::range(std::size_t start, std::size_t end) const {
   const xml::XmlRead doc = xml.read();
   std::size_t reached = 0;
   scan_rows(*doc, element, view, Detail::text, [&](const Row& row) {
@@ -107,7 +100,7 @@ std::optional<Range> Story::find(std::string_view literal, std::int64_t start) c
   return Range{*this, *match, *match + unicode::length(literal), doc.revision()};
 }
 
-std::size_t Story::position_native(NodeId marker_id) const {
+std::size_t Story::position(NodeId marker_id) const {
   const xml::XmlRead doc = xml.read();
   if (!marker(name(*doc, marker_id))) throw Error::invalid("Expected a zero-width Word marker in this story");
   doc->check_live(element);
@@ -122,8 +115,8 @@ std::size_t Story::position_native(NodeId marker_id) const {
 
 Range Story::range_between(NodeId first, const std::function<NodeId()>& find_last) const {
   const std::uint64_t revision = revision_with(xml, first);
-  const std::size_t start = position_native(first);
-  Range marked = range_native(start, position_native(find_last()));
+  const std::size_t start = position(first);
+  Range marked = range(start, position(find_last()));
   marked.revision = revision;
   return marked;
 }

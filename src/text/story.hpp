@@ -18,22 +18,18 @@ struct Range;
 /// The text of a story container or of one paragraph, in one view. It stores none of that text.
 struct Story {
   /// Throws `Invalid` unless `element` is a story container or a paragraph.
-  static Story new_native(Xml xml, NodeId element, View view = View::current);
+  static Story of(Xml xml, NodeId element, View view = View::current);
 
-  /// `new_native` for a view given by its name.
-  static Story with_view_name(Xml xml, NodeId element, std::string_view view);
-  std::string_view view_name() const noexcept;
-
-  std::string text_native() const;
+  std::string text() const;
 
   /// Throws `Invalid` unless start <= end <= the length of the text.
-  Range range_native(std::size_t start, std::size_t end) const;
+  Range range(std::size_t start, std::size_t end) const;
 
   /// The first occurrence of `literal` at or after `start`, which counts from the end when it is negative.
   std::optional<Range> find(std::string_view literal, std::int64_t start = 0) const;
 
   /// The offset at which a zero-width marker stands.
-  std::size_t position_native(NodeId marker_id) const;
+  std::size_t position(NodeId marker_id) const;
 
   /// The range from the marker `first` to the one that `find_last` gives, which is called under no lock. An
   /// edit by another thread meanwhile leaves the range stale, never wrong.

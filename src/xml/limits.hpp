@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/error.hpp"
 #include "platform/bytes.hpp"
+#include "platform/error.hpp"
 
 /// The bounds of a tree, which keep hostile input from exhausting memory or the stack.
 namespace tavix::xml {

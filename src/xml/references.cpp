@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/error.hpp"
 #include "platform/ascii.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 #include "platform/unicode.hpp"
 

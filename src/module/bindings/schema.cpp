@@ -6,6 +6,21 @@
 
 namespace tavix::py {
 
+/// Rows of the facade tables go to Python as tuples, their fields in order.
+template <>
+struct Convert<schema::FacadeEnum> {
+  static Object to(const schema::FacadeEnum& row) {
+    return tuple_of(row.full_name, row.prefix, row.name, row.facets);
+  }
+};
+
+template <>
+struct Convert<schema::FacadeType> {
+  static Object to(const schema::FacadeType& row) {
+    return tuple_of(row.type_id, row.prefix, row.class_name, row.is_text, row.properties);
+  }
+};
+
 Exports schema_exports() {
   const std::initializer_list<PyMethodDef> functions = {
       function<"element_type(xml, id)", schema::element_type>(),

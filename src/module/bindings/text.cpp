@@ -4,23 +4,37 @@
 #include "text/story.hpp"
 
 namespace tavix::py {
+namespace {
+
+using text::Range;
+using text::Story;
+using text::View;
+
+/// Refuses an unknown view before the tree is read.
+Story new_story(Xml xml, NodeId element, std::string_view view) {
+  if (view != "current" && view != "original") throw Error::invalid("view must be current or original");
+  return Story::of(std::move(xml), element, view == "current" ? View::current : View::original);
+}
+
+std::string_view view_name(const Story& story) {
+  return story.view == View::current ? "current" : "original";
+}
+
+}  // namespace
 
 Exports text_exports() {
-  using text::Range;
-  using text::Story;
-
   const std::initializer_list<Member> story = {
-      constructor<R"(NativeStory(xml, element, view="current"))", &Story::with_view_name>(),
+      constructor<R"(NativeStory(xml, element, view="current"))", new_story>(),
       getter<"xml", &Story::xml>(),
       getter<"element_id", &Story::element>(),
-      getter<"view", &Story::view_name>(),
-      getter<"text", &Story::text_native, Gil::released>(),
-      method<"range($self, start, end)", &Story::range_native>(),
+      getter<"view", view_name>(),
+      getter<"text", &Story::text, Gil::released>(),
+      method<"range($self, start, end)", &Story::range>(),
       method<"find($self, literal, start=0)", &Story::find, Gil::released>(),
-      method<"position($self, marker_id)", &Story::position_native>(),
+      method<"position($self, marker_id)", &Story::position>(),
   };
   const std::initializer_list<Member> range = {
-      constructor<"NativeRange(story, start, end)", &Story::range_native>(),
+      constructor<"NativeRange(story, start, end)", &Story::range>(),
       getter<"start", &Range::start>(),
       getter<"end", &Range::end>(),
       getter<"story", &Range::story>(),
