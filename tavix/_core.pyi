@@ -371,9 +371,10 @@ class NativeRange:
     def replace(self, text: str) -> NativeRange:
         """Replace the range, untracked, and return the range of the new text, which is formatted like its start.
 
-        "\\n" starts a paragraph. Bookmarks and comments stay; a note reference inside the range goes with it. A range
-        inside the result of a field changes only that result. NotImplementedError, with the text unchanged, answers a
-        range that cuts a field, leaves a table cell, or takes in a tracked change, a hyperlink or an object.
+        "\\n" starts a paragraph. Bookmarks stay, and so do comment and note references inside the range: they follow
+        the new text in runs of their own. A range inside the result of a field changes only that result.
+        NotImplementedError, with the text unchanged, answers a range that cuts a field, leaves a table cell, or takes
+        in a tracked change, a hyperlink or an object.
         """
 
 def split(xml: Xml, paragraph: int, offset: int) -> tuple[int, int]:

@@ -22,6 +22,7 @@ UNRECOGNISED = "Unrecognised image format; supply content_type, width and height
 EXTENTS_REQUIRED = "Image extents are required when the format is not recognised"
 NOT_POSITIVE = "Image extents must be positive EMUs"
 TOO_LARGE = "Image extents exceed the largest drawing size"
+UNSCALABLE = "Image extents are too large to scale"
 LARGEST_SIDE = 27_273_042_316_900  # The most that wp:extent allows.
 MOST_PIXELS = LARGEST_SIDE // PIXEL
 
@@ -119,7 +120,8 @@ REFUSALS = {
     "negative": (png(), {"width": 1, "height": -1}, NOT_POSITIVE),
     "scaled to nothing": (png(200, 100), {"width": 1}, NOT_POSITIVE),
     "scaled from nothing": (png(1, 1, png_density(2**32 - 1, 3780)), {"width": 1}, NOT_POSITIVE),
-    "scaled beyond 64 bits": (png(), {"height": 2**63 - 1}, "Image extents are too large to scale"),
+    "scaled beyond 64 bits": (png_header(2**32 - 1, 1), {"height": LARGEST_SIDE}, UNSCALABLE),
+    "too large to scale from": (png(), {"height": 2**63 - 1}, TOO_LARGE),
     "given too large": (png(), {"width": 1, "height": LARGEST_SIDE + 1}, TOO_LARGE),
     "given too large for no format": (b"BM", {"content_type": "image/bmp", "width": 2**63 - 1, "height": 1}, TOO_LARGE),
     "scaled too large": (png(1, 2), {"width": LARGEST_SIDE // 2 + 1}, TOO_LARGE),

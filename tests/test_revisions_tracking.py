@@ -189,9 +189,11 @@ DATE_TAKERS = {
 def test_a_date_that_a_document_cannot_hold_changes_nothing(taker, date):
     package = commented_paragraph()
     before = package.bytes()
+    span = main_story(package).range(0, 1)
     with refused(ValueError, "date is outside the range of Word dates"):
         DATE_TAKERS[taker][0](package, date)
     assert package.bytes() == before
+    assert span.text == "a"  # A range stays valid as long as its tree is unchanged.
 
 
 @pytest.mark.parametrize("taker", DATE_TAKERS)

@@ -14,15 +14,20 @@ std::int64_t positive(std::int64_t emus) {
   return emus;
 }
 
+std::int64_t within_largest(std::int64_t emus) {
+  if (emus > largest_side) throw Error::invalid("Image extents exceed the largest drawing size");
+  return emus;
+}
+
 /// Rounded to the nearest.
 std::int64_t emus_of(Axis axis) {
   return (axis.pixels * emus_per_inch + axis.dots_per_inch / 2) / axis.dots_per_inch;
 }
 
-/// The length of the `other` axis when `axis` is shown at `length`.
+/// The length of the `other` axis when `axis` is shown at `length`, which must itself be drawable.
 std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
   std::int64_t product = 0;
-  if (__builtin_mul_overflow(emus_of(other), positive(length), &product)) {
+  if (__builtin_mul_overflow(emus_of(other), within_largest(positive(length)), &product)) {
     throw Error::invalid("Image extents are too large to scale");
   }
   return product / positive(emus_of(axis));
@@ -31,10 +36,7 @@ std::int64_t in_proportion(Axis other, Axis axis, std::int64_t length) {
 /// Both sides, once each is known to be at least one EMU and no longer than a drawing can be.
 Extent drawable(Extent extent) {
   extent = {positive(extent.width), positive(extent.height)};
-  if (extent.width > largest_side || extent.height > largest_side) {
-    throw Error::invalid("Image extents exceed the largest drawing size");
-  }
-  return extent;
+  return {within_largest(extent.width), within_largest(extent.height)};
 }
 
 Extent complete(const ImageInfo& image, std::optional<std::int64_t> width,
