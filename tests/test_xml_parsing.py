@@ -232,8 +232,9 @@ def test_edits_count_towards_the_context_limit_when_saving():
         lambda tree, other: other.copy_to(0, tree, 0, 0),
         lambda tree, other: tree.replace_node(1, b"<b/><b/>"),
         lambda tree, other: tree.replace_node(1, b"<b><c/></b>"),
+        lambda tree, other: tree.replace(with_context(64 * MIB + 1).encode()),
     ],
-    ids=["insert_xml", "attach_xml", "copy", "copy_to", "replace_node", "replace_node deeper"],
+    ids=["insert_xml", "attach_xml", "copy", "copy_to", "replace_node", "replace_node deeper", "replace"],
 )
 def test_an_edit_that_would_pass_the_context_limit_changes_nothing(edit):
     data = with_context(64 * MIB).encode()

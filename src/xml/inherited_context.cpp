@@ -14,10 +14,10 @@ namespace {
 /// It keeps every list it was shown alive, so that no identity it remembers can be taken by another.
 class Inheritances {
  public:
-  const Bindings& of(const Bindings& own, const Bindings& outer) {
-    if (own.identity() == outer.identity()) return outer;
-    const auto [found, added] = results_.try_emplace({own.identity(), outer.identity()}, own, outer);
-    return found->second.result;
+  const Bindings* of(const Bindings& own, const Bindings* outer) {
+    if (own.identity() == outer->identity()) return outer;
+    const auto [found, added] = results_.try_emplace({own.identity(), outer->identity()}, own, *outer);
+    return &found->second.result;
   }
 
  private:
@@ -57,10 +57,10 @@ std::size_t inherited_context_size(const Document& source, std::span<const NodeI
     const Node& node = source.node(id);
     const Element* element = node.element();
     if (element == nullptr) continue;
-    const Bindings& own =
-        scope != nullptr ? inheritances.of(element->namespaces, *scope) : element->namespaces;
-    total += own.context_size();
-    for (const NodeId child : node.children()) pending.emplace_back(child, &own);
+    const Bindings* own =
+        scope != nullptr ? inheritances.of(element->namespaces, scope) : &element->namespaces;
+    total += own->context_size();
+    for (const NodeId child : node.children()) pending.emplace_back(child, own);
   }
   return total;
 }
