@@ -8,8 +8,9 @@ import subprocess
 import sys
 
 import pytest
+from lxml import etree
 from support import showcase
-from support.packages import main_story
+from support.packages import MAIN, RELATIONSHIPS, document_entries, main_story, relationships, unzipped, zipped
 
 from tavix import _core
 
@@ -80,6 +81,25 @@ def test_repeating_the_whole_job_leaks_neither_memory_nor_references():
     # The least leak is one block, of 32 bytes in glibc, or one reference for each job.
     assert references.pop("heap") < 16 * REPEATS
     assert {name: change for name, change in references.items() if abs(change) >= REPEATS / 2} == {}
+
+
+def test_an_open_package_keeps_its_metadata_parsed_not_inflated():
+    # Each part inflates to 200 KiB of white space, 200 MiB in all, from an archive of about 400 KiB.
+    entries = document_entries()
+    for name in ["document", *(f"p{i}" for i in range(999))]:
+        entries[f"word/_rels/{name}.xml.rels"] = relationships() + " " * (200 << 10)
+    data = zipped(entries)
+    size, before = len(data), heap_in_use()
+    package = _core.Package(data)
+    assert heap_in_use() - before < 5 * size
+
+    # A part that changes is read again from the archive.
+    id = package.add_relationship(MAIN, "http://example.com/link", "https://example.com/", "External")
+    saved = unzipped(package.bytes())
+    assert saved["word/_rels/p7.xml.rels"] == entries["word/_rels/p7.xml.rels"].encode()
+    edited = saved["word/_rels/document.xml.rels"]
+    assert edited.endswith(b" " * (200 << 10))
+    assert etree.fromstring(edited.strip()).find(f"{{{RELATIONSHIPS}}}Relationship").get("Id") == id
 
 
 if __name__ == "__main__":

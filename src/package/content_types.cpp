@@ -21,7 +21,7 @@ std::string_view extension_of(std::string_view part) noexcept {
 
 }  // namespace
 
-ContentTypes::ContentTypes(Bytes source)
+ContentTypes::ContentTypes(Metadata::Source source)
     : metadata_(Metadata::read(std::move(source), types_vocabulary,
                                [this](RecordId id, const xml::Element& record) { index(id, record); })) {}
 

@@ -28,7 +28,7 @@ constexpr bool is_signature_content_type(std::string_view type) noexcept {
 class ContentTypes {
  public:
   /// Refuses a malformed document.
-  explicit ContentTypes(Bytes source);
+  explicit ContentTypes(Metadata::Source source);
 
   const Metadata& metadata() const noexcept { return metadata_; }
 

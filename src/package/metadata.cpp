@@ -79,14 +79,13 @@ bool is_token(std::string_view text) {
   });
 }
 
-Metadata::Metadata(Bytes source, const Document& parsed)
+Metadata::Metadata(Source source, const Document& parsed)
     : source_(std::move(source)),
       root_name_size_(parsed.element(parsed.root()).name.lexical().size()),
-      next_id_(parsed.slot_count()),
-      serialised_(source_) {}
+      next_id_(parsed.slot_count()) {}
 
-Metadata Metadata::read(Bytes source, const Vocabulary& vocabulary, const Visitor& visit) {
-  const Document doc = parse(source);
+Metadata Metadata::read(Source source, const Vocabulary& vocabulary, const Visitor& visit) {
+  const Document doc = parse(source());
   for (const NodeId id : checked_records(doc, vocabulary)) visit(RecordId{xml::slot_of(id)}, doc.element(id));
   return {std::move(source), doc};
 }
@@ -110,16 +109,18 @@ void Metadata::commit(Edit edit) {
   }
   if (edit.appended) appended_.emplace(RecordId{next_id_++}, std::move(*edit.appended));
   room_ = edit.room_left;
+  edited_ = true;
   serialised_.reset();
 }
 
 Bytes Metadata::bytes() const {
+  if (!edited_) return source_();
   if (!serialised_) serialised_.emplace(document().serialize());
   return *serialised_;
 }
 
 Document Metadata::document() const {
-  Document doc = parse(source_);
+  Document doc = parse(source_());
   doc.remove_all(removed_);
   for (const auto& [id, record] : appended_) append(doc, record);
   return doc;

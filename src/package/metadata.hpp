@@ -27,10 +27,15 @@ bool is_token(std::string_view text);
 
 /// The text of the content-types part or of a relationship part: a root with a flat list of records.
 ///
-/// It keeps the bytes it was read from and notes the edits since. Their result is serialised only when it is
-/// asked for, so an edit takes constant time, yet one whose result could not be written is refused at once.
+/// It notes the edits since it was read, and serialises their result only when it is asked for, so an edit
+/// takes constant time, yet one whose result could not be written is refused at once. It does not keep the
+/// bytes that it was read from, which a small archive can inflate to a great size, but reads them again from
+/// their source when it needs them.
 class Metadata {
  public:
+  /// Gives the bytes as read, every time the same.
+  using Source = std::function<Bytes()>;
+
   /// The names of one kind of document.
   struct Vocabulary {
     std::string_view uri;
@@ -60,7 +65,7 @@ class Metadata {
   using Visitor = std::function<void(RecordId, const xml::Element&)>;
 
   /// Checks the structure of the document, then shows `visit` each record in order.
-  static Metadata read(Bytes source, const Vocabulary& vocabulary, const Visitor& visit);
+  static Metadata read(Source source, const Vocabulary& vocabulary, const Visitor& visit);
 
   /// Makes every check of a change, and changes nothing.
   Edit prepare(std::vector<RecordId> removed, std::optional<Record> appended = std::nullopt) const;
@@ -74,18 +79,19 @@ class Metadata {
   Bytes bytes() const;
 
  private:
-  Metadata(Bytes source, const Document& parsed);
+  Metadata(Source source, const Document& parsed);
 
   Document document() const;
   Room room_for(const Record& record) const;
 
-  Bytes source_;
+  Source source_;
   std::size_t root_name_size_;
   std::uint64_t next_id_;  ///< A record of the source has the id of its node there; appended ones follow.
   std::vector<NodeId> removed_;
   std::map<RecordId, Record> appended_;
-  std::optional<Room> room_;  ///< Unknown until the first edit.
-  mutable std::optional<Bytes> serialised_;
+  std::optional<Room> room_;                 ///< Unknown until the first edit.
+  bool edited_ = false;                      ///< Until then, the bytes are those of the source.
+  mutable std::optional<Bytes> serialised_;  ///< Of the edited document, once asked for.
 };
 
 }  // namespace tavix::package

@@ -10,7 +10,7 @@
 namespace tavix::package {
 
 PackageData::PackageData(ByteView archive)
-    : parts_(archive), types_(data(content_types_uri)), signed_(types_.mentions_signature()) {
+    : parts_(archive), types_(archived(content_types_uri)), signed_(types_.mentions_signature()) {
   for (const std::string& name : part_names()) {
     if (is_signature_part(name)) signed_ = true;
     if (const auto source = rels_source(name)) read_relationships(*source);
@@ -20,8 +20,12 @@ PackageData::PackageData(ByteView archive)
 
 void PackageData::read_relationships(std::string_view source) {
   const std::string uri = rels_uri(source);
-  const Relationships& part = rels_.try_emplace(ascii::lowered(uri), data(uri), source).first->second;
+  const Relationships& part = rels_.try_emplace(ascii::lowered(uri), archived(uri), source).first->second;
   if (std::ranges::any_of(part.all(), is_signature_type, &Relationship::type)) signed_ = true;
+}
+
+Metadata::Source PackageData::archived(std::string_view uri) const {
+  return [this, name = existing(uri)] { return parts_.archived(name); };
 }
 
 const std::string& PackageData::find_main_part() const {

@@ -135,6 +135,8 @@ class PackageData {
   /// Refuses unless `uri` names an ordinary part, neither metadata nor a signature, of a writable package.
   void ordinary(std::string_view uri) const;
 
+  /// Reads a part of the archive as opened, each time it is called. The package must outlive it.
+  Metadata::Source archived(std::string_view uri) const;
   void read_relationships(std::string_view source);
   const std::string& find_main_part() const;
   void check_free(std::string_view uri) const;

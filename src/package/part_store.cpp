@@ -56,10 +56,20 @@ Bytes PartStore::data(std::string_view name) const {
   return content_of(slot(name));
 }
 
+Bytes PartStore::archived(std::string_view name) const {
+  const Slot& part = slot(name);
+  expect(part.entry != nullptr, "A part of the archive is read from it");
+  return read_entry(part);
+}
+
 Bytes PartStore::content_of(const Slot& part) const {
   if (const auto* bytes = std::get_if<Bytes>(&part.content)) return *bytes;
   if (const auto* metadata = std::get_if<const Metadata*>(&part.content)) return (*metadata)->bytes();
   expect(part.is_archived(), "A part that is read exists");
+  return read_entry(part);
+}
+
+Bytes PartStore::read_entry(const Slot& part) const {
   if (is_metadata(part.name)) check_metadata_size(part.entry->size);
   std::optional<std::string> content = archive_.read(*part.entry);
   if (!content) refuse_payload_size();

@@ -54,6 +54,9 @@ class PartStore {
   /// The current bytes: those of the part's tree, if it is loaded.
   Bytes data(std::string_view name) const;
 
+  /// The bytes of a part of the archive as opened, whatever has become of it since.
+  Bytes archived(std::string_view name) const;
+
   /// Records a change, with no check.
   void put(std::string_view uri, Content content);
 
@@ -107,6 +110,7 @@ class PartStore {
   const Slot* find_slot(std::string_view uri) const;
   const Slot& slot(std::string_view name) const;
   Bytes content_of(const Slot& part) const;
+  Bytes read_entry(const Slot& part) const;
   void check_intact(const Slot& part) const;
   std::vector<const Slot*> slots_to_write() const;
   void write(const Slot& part, zip::Writer& writer) const;

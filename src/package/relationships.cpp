@@ -32,9 +32,10 @@ void check_type_and_target(std::string_view type, std::string_view target) {
 }
 
 Relationships::Relationships()
-    : Relationships(Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)), package_root) {}
+    : Relationships([] { return Bytes(fmt::format(R"(<Relationships xmlns="{}"/>)", ns::relationships)); },
+                    package_root) {}
 
-Relationships::Relationships(Bytes bytes, std::string_view source)
+Relationships::Relationships(Metadata::Source bytes, std::string_view source)
     : metadata_(Metadata::read(std::move(bytes), relationships_vocabulary,
                                [&](RecordId id, const xml::Element& record) { index(id, record, source); })) {
 }

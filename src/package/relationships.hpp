@@ -79,7 +79,7 @@ class Relationships {
   Relationships();
 
   /// Refuses a malformed document, and any internal target that does not resolve against `source`.
-  Relationships(Bytes bytes, std::string_view source);
+  Relationships(Metadata::Source bytes, std::string_view source);
 
   const Metadata& metadata() const noexcept { return metadata_; }
 
