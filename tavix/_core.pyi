@@ -15,7 +15,10 @@ from typing import final
 __version__: str
 
 class InternalError(BaseException):
-    """A bug in tavix, or exhausted memory. A tree or package that was being changed refuses all further use."""
+    """A bug in tavix. A tree or package that was being changed refuses all further use.
+
+    Exhausted memory is a MemoryError instead, after which only a tree or package that had begun to change refuses.
+    """
 
 # XML trees
 

@@ -1,5 +1,6 @@
 """The module's frame: what it exports, and how calls cross into it."""
 
+import ctypes
 import errno
 import importlib.util
 import os
@@ -51,6 +52,39 @@ for _ in range(2):
 def test_an_internal_error_is_not_caught_as_an_exception():
     assert _core.InternalError.__bases__ == (BaseException,)
     assert "InternalError" not in _core.__all__
+
+
+EXHAUSTION = """
+import ctypes, io, resource, zipfile
+from tavix._core import Package
+
+package = Package.new()
+xml = package.xml(package.main_part)
+body = xml.element_children(xml.root)[0]
+xml.insert_xml(body, 0, b"<w:p/>")
+fragment = b"<w:p><w:r><w:t>x</w:t></w:r></w:p>" * 200_000  # Its tree needs far more than the room left.
+with open("/proc/self/statm") as statm:
+    size = int(statm.read().split()[0]) * resource.getpagesize()
+limits = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (size + (32 << 20), limits[1]))
+try:
+    xml.insert_xml(body, 1, fragment)
+except MemoryError:
+    print("MemoryError")
+finally:
+    resource.setrlimit(resource.RLIMIT_AS, limits)
+document = zipfile.ZipFile(io.BytesIO(package.bytes())).read("word/document.xml")
+print(xml.revision, len(xml.children(body)), document.count(b"<w:p/>"))
+"""
+
+
+@pytest.mark.skipif(
+    hasattr(ctypes.CDLL(None), "__sanitizer_get_current_allocated_bytes"),
+    reason="AddressSanitizer ends the process when its allocator runs out of memory",
+)
+def test_exhausted_memory_is_a_memory_error_that_spares_an_unchanged_tree():
+    child = subprocess.run([sys.executable, "-P", "-c", EXHAUSTION], capture_output=True, text=True, check=True)
+    assert child.stdout.splitlines() == ["MemoryError", "1 1 1"]
 
 
 def test_arguments_go_by_position_or_keyword():

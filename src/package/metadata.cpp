@@ -104,6 +104,7 @@ Metadata::Edit Metadata::prepare(std::vector<RecordId> removed, std::optional<Re
 }
 
 void Metadata::commit(Edit edit) {
+  ++commits_;
   for (const RecordId id : edit.removed) {
     if (appended_.erase(id) == 0) removed_.push_back(static_cast<NodeId>(id));
   }

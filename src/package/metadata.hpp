@@ -75,6 +75,9 @@ class Metadata {
 
   void commit(Edit edit);
 
+  /// How many commits have begun.
+  std::uint64_t commits() const noexcept { return commits_; }
+
   /// The document with all committed edits. Whatever in it is no record stays as it was.
   Bytes bytes() const;
 
@@ -89,7 +92,8 @@ class Metadata {
   std::uint64_t next_id_;  ///< A record of the source has the id of its node there; appended ones follow.
   std::vector<NodeId> removed_;
   std::map<RecordId, Record> appended_;
-  std::optional<Room> room_;                 ///< Unknown until the first edit.
+  std::optional<Room> room_;  ///< Unknown until the first edit.
+  std::uint64_t commits_ = 0;
   bool edited_ = false;                      ///< Until then, the bytes are those of the source.
   mutable std::optional<Bytes> serialised_;  ///< Of the edited document, once asked for.
 };

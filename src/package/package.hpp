@@ -71,7 +71,8 @@ class Package {
     template <class Work>
     auto run(Work&& work) {
       if (poison.is_set()) throw Error::invalid("Package state lock was poisoned");
-      return poison.watch([&] { return work(data); });
+      const std::uint64_t revision = data.revision();
+      return poison.watch([&] { return work(data); }, [&] { return data.revision() != revision; });
     }
 
     std::mutex mutex;

@@ -68,6 +68,10 @@ class PackageData {
   /// Reads back, in archive order, each entry whose part is neither changed nor loaded.
   std::vector<Damage> damaged_entries() const { return parts_.damaged_entries(); }
 
+  /// Rises as soon as a change begins, but for the write-back of trees, which records what they hold.
+  /// An operation that ends in an internal error without moving it has left the package as it was.
+  std::uint64_t revision() const noexcept { return parts_.revision() + types_.metadata().commits(); }
+
   // Changing parts
 
   /// Refuses a signed package.

@@ -98,6 +98,11 @@ std::vector<Damage> PartStore::damaged_entries() const {
 }
 
 void PartStore::put(std::string_view uri, Content content) {
+  ++revision_;
+  record(uri, std::move(content));
+}
+
+void PartStore::record(std::string_view uri, Content content) {
   const auto [entry, is_new] = slots_.try_emplace(ascii::lowered(uri));
   if (is_new) entry->second.name = uri;
   entry->second.content = std::move(content);
@@ -110,6 +115,7 @@ const Xml* PartStore::find_tree(std::string_view name) const {
 }
 
 void PartStore::attach_tree(std::string_view name, Xml tree) {
+  ++revision_;
   trees_.emplace(slot(name).name, Tree{.xml = std::move(tree)});
 }
 
@@ -123,16 +129,18 @@ const std::string* PartStore::owner(const Xml& tree) const {
 void PartStore::flush() {
   for (auto& [name, tree] : trees_) {
     // Read first: an edit that another thread slips in before the serialisation is then caught next time.
-    const std::uint64_t revision = tree.xml.revision();
+    const std::uint64_t revision = tree.xml.read().revision();
     if (revision == tree.recorded_revision) continue;
-    put(name, tree.xml.to_bytes());
+    record(name, tree.xml.to_bytes());
     tree.recorded_revision = revision;
   }
 }
 
 void PartStore::invalidate(std::string_view name) {
+  ++revision_;
   ++slots_.at(ascii::lowered(name)).generation;
-  if (const auto loaded = trees_.extract(name)) loaded.mapped().xml.invalidate();
+  const auto loaded = trees_.extract(name);
+  if (loaded && !loaded.mapped().xml.is_poisoned()) loaded.mapped().xml.invalidate();
 }
 
 }  // namespace tavix::package

@@ -60,6 +60,9 @@ class PartStore {
   /// Records a change, with no check.
   void put(std::string_view uri, Content content);
 
+  /// Rises as soon as a change begins: `put`, `attach_tree` and `invalidate`, but not `flush`.
+  std::uint64_t revision() const noexcept { return revision_; }
+
   /// The tree of a part, or null while it is not loaded.
   const Xml* find_tree(std::string_view name) const;
   void attach_tree(std::string_view name, Xml tree);
@@ -67,10 +70,12 @@ class PartStore {
   /// The canonical name of the part whose tree this is, or null.
   const std::string* owner(const Xml& tree) const;
 
-  /// Records the serialisation of each tree that changed since it was last recorded.
+  /// Records the serialisation of each tree that changed since it was last recorded. Refuses a tree that an
+  /// internal error left unusable.
   void flush();
 
-  /// Kills the part's tree, if it is loaded, and starts its next generation.
+  /// Kills the part's tree, if it is loaded, and starts its next generation. A tree that an internal error
+  /// left unusable is let go as it is.
   void invalidate(std::string_view name);
 
   /// Answers for a removed part too.
@@ -107,6 +112,7 @@ class PartStore {
   };
 
   void admit(const zip::Entry& entry);
+  void record(std::string_view uri, Content content);
   const Slot* find_slot(std::string_view uri) const;
   const Slot& slot(std::string_view name) const;
   Bytes content_of(const Slot& part) const;
@@ -120,6 +126,7 @@ class PartStore {
   std::vector<const Slot*> entry_slots_;            ///< In archive order.
   std::map<std::string_view, Tree> trees_;          ///< By canonical name.
   bool changed_ = false;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace tavix::package

@@ -11,7 +11,7 @@
 namespace tavix {
 
 /// A refusal or failure that a caller can meet in ordinary use. Whatever threw it stays usable.
-/// Any other exception is an internal error: a bug, or exhausted memory.
+/// Any other exception is an internal error: a bug, or exhausted memory (`std::bad_alloc`).
 class Error : public std::exception {
  public:
   enum class Kind : std::uint8_t {

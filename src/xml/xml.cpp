@@ -48,11 +48,17 @@ std::uint64_t Xml::revision() const {
   return state_->revision;
 }
 
+bool Xml::is_poisoned() const {
+  const std::shared_lock lock(state_->mutex);
+  return state_->poison.is_set();
+}
+
 Bytes Xml::to_bytes() const {
   const std::scoped_lock lock(state_->mutex);
   check_usable(*state_);
   if (!state_->cache) {
-    state_->cache = state_->poison.watch([&] { return Bytes(state_->document.serialize()); });
+    const auto unchanged = [] { return false; };
+    state_->cache = state_->poison.watch([&] { return Bytes(state_->document.serialize()); }, unchanged);
   }
   return *state_->cache;
 }

@@ -100,7 +100,7 @@ class Xml {
   template <class Change>
   auto transact(Change&& change) const {
     Transaction transaction(*state_);
-    return state_->poison.watch([&] { return change(transaction); });
+    return state_->poison.watch([&] { return change(transaction); }, [&] { return transaction.changed(); });
   }
 
   /// Throws what `edit` would, for an edit of several trees that must refuse before it starts.
@@ -108,6 +108,9 @@ class Xml {
 
   /// Rises with every transaction that changed the tree, and when it is invalidated. A dead tree answers too.
   std::uint64_t revision() const;
+
+  /// Whether an internal error left the tree unusable for good.
+  bool is_poisoned() const;
 
   /// The serialisation, made at most once for each revision.
   Bytes to_bytes() const;

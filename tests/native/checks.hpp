@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <cstdlib>
+#include <new>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,7 @@ inline void check_equal(std::string_view actual, std::string_view expected,
   std::_Exit(EXIT_FAILURE);
 }
 
-/// How `work` ends: "done", or "refused: " or "internal: " and the message.
+/// How `work` ends: "done", "out of memory", or "refused: " or "internal: " and the message.
 template <class Work>
 std::string outcome(Work work) {
   try {
@@ -29,6 +30,8 @@ std::string outcome(Work work) {
     return "done";
   } catch (const Error& error) {
     return "refused: " + error.message();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
   } catch (const std::logic_error& failure) {
     return fmt::format("internal: {}", failure.what());
   }

@@ -1,4 +1,5 @@
-// An internal error under an exclusive lock ends the use of that tree or package; a refusal never does.
+// An internal error under an exclusive lock ends the use of that tree or package; a refusal never does, nor
+// exhausted memory before anything changed.
 
 #include <string_view>
 
@@ -16,6 +17,7 @@ constexpr std::string_view package_refuses = "refused: Package state lock was po
 
 constexpr auto refuse = [](auto&...) { throw Error::invalid("no"); };
 constexpr auto fail = [](auto&...) { internal_error("bug"); };
+constexpr auto exhaust = [](auto&...) { throw std::bad_alloc(); };
 constexpr auto rest = [](auto&...) {};
 
 void test_tree() {
@@ -59,16 +61,44 @@ void test_two_packages() {
   check_equal(outcome([&] { bystander.lock(rest); }), "done");
 }
 
-void test_a_half_changed_tree_is_never_saved() {
+void test_exhausted_memory_spares_what_it_did_not_change() {
+  const Xml tree(Bytes("<a><b/></a>"));
+  check_equal(outcome([&] { tree.edit(exhaust); }), "out of memory");
+  check_equal(outcome([&] { tree.to_bytes(); }), "done");
+  const auto remove_and_exhaust = [](Document& doc) {
+    doc.remove(doc.children(doc.root()).front());
+    exhaust();
+  };
+  check_equal(outcome([&] { tree.edit(remove_and_exhaust); }), "out of memory");
+  check_equal(outcome([&] { tree.to_bytes(); }), tree_refuses);
+
   const Package package = Package::new_();
-  const Part part = package.part(package.main_part());
+  check_equal(outcome([&] { package.lock(exhaust); }), "out of memory");
+  check_equal(outcome([&] { package.to_bytes(); }), "done");
+  const auto add_and_exhaust = [](PackageData& data) {
+    data.add_part("/word/extra.xml", "application/xml", Bytes("<x/>"));
+    exhaust();
+  };
+  check_equal(outcome([&] { package.lock(add_and_exhaust); }), "out of memory");
+  check_equal(outcome([&] { package.to_bytes(); }), package_refuses);
+}
+
+void test_a_half_changed_tree_is_never_saved_but_spares_its_package() {
+  const Package package = Package::new_();
+  const Part part = package.add_part("/word/extra.xml", "application/xml", Bytes("<x><y/></x>"));
   const auto change_and_fail = [](Document& doc) {
     doc.remove(doc.children(doc.root()).front());
     fail();
   };
   check_equal(outcome([&] { part.xml().edit(change_and_fail); }), bug);
   check_equal(outcome([&] { part.read_bytes(); }), tree_refuses);
-  check_equal(outcome([&] { package.to_bytes(); }), tree_fails);
+  check_equal(outcome([&] { package.to_bytes(); }), tree_refuses);
+  check_equal(outcome([&] { package.part(package.main_part()).read_bytes(); }), "done");
+
+  // Removing the part lets go of its tree, and the package can be saved again.
+  const auto remove = [](PackageData& data) { data.remove_part("/word/extra.xml"); };
+  check_equal(outcome([&] { package.lock(remove); }), "done");
+  check_equal(outcome([&] { package.to_bytes(); }), "done");
 }
 
 }  // namespace
@@ -78,5 +108,6 @@ int main() {
   tavix::test::test_tree();
   tavix::test::test_package();
   tavix::test::test_two_packages();
-  tavix::test::test_a_half_changed_tree_is_never_saved();
+  tavix::test::test_exhausted_memory_spares_what_it_did_not_change();
+  tavix::test::test_a_half_changed_tree_is_never_saved_but_spares_its_package();
 }

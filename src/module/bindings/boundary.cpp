@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <exception>
 #include <iterator>
+#include <new>
 
 #include "platform/error.hpp"
 
@@ -64,8 +65,8 @@ void set_exception(PyObject* type, std::string_view message) noexcept {
 PyObject* internal_error_type() noexcept {
   static PyObject* type = nullptr;  // Guarded by the interpreter lock, and kept for the life of the process.
   if (type == nullptr) {
-    type = PyErr_NewExceptionWithDoc("tavix._core.InternalError", "A bug in tavix, or exhausted memory.",
-                                     PyExc_BaseException, nullptr);
+    type = PyErr_NewExceptionWithDoc("tavix._core.InternalError", "A bug in tavix.", PyExc_BaseException,
+                                     nullptr);
   }
   return type;
 }
@@ -84,6 +85,8 @@ void translate_current_exception() noexcept {
     return;
   } catch (const Error& error) {
     set_exception(exception_type(error), error.message());
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
   } catch (const std::exception& failure) {
     set_exception(internal_error_type(), failure.what());
   } catch (...) {
