@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
+#include "xml/inherited_context.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
 
@@ -262,6 +263,15 @@ class Document {
   void detach(std::span<const NodeId> ids);
   void attach(std::span<const NodeId> ids, NodeId parent, std::size_t index);
   void set_element_text(NodeId id, std::string_view text);
+  /// Returns the number of nodes to copy.
+  std::size_t check_placement(const Document& source, std::span<const NodeId> ids,
+                              std::optional<NodeId> parent, std::size_t index) const;
+  /// Without `inherit`, the lists that the reckoning needs are made for it alone.
+  void check_context(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                     std::size_t count, std::size_t freed, const Inherit* inherit) const;
+  /// `check_import`, remembering the lists that the copies will take.
+  void check_copies(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                    std::size_t index, std::size_t freed = 0);
   std::vector<NodeId> place_copies(const Document& source, std::span<const NodeId> ids,
                                    std::optional<NodeId> parent, std::size_t index);
   /// Gives an element other bindings, keeping the namespace-context total.

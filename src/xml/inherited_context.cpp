@@ -1,9 +1,6 @@
 #include "xml/inherited_context.hpp"
 
-#include <functional>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "xml/document.hpp"
 
@@ -14,10 +11,8 @@ namespace {
 /// It keeps every list it was shown alive, so that no identity it remembers can be taken by another.
 class Inheritances {
  public:
-  const Bindings* of(const Bindings& own, const Bindings* outer) {
-    if (own.identity() == outer->identity()) return outer;
-    const auto [found, added] = results_.try_emplace({own.identity(), outer->identity()}, own, *outer);
-    return &found->second.result;
+  Bindings of(const Bindings& own, const Bindings& outer) {
+    return results_.try_emplace({own.identity(), outer.identity()}, own, outer).first->second.result;
   }
 
  private:
@@ -43,26 +38,49 @@ class Inheritances {
   std::unordered_map<Key, Entry, KeyHash> results_;  // Node-based: a result stays where it is.
 };
 
+/// Walks a subtree by recursion, which its depth bounds. A list is made only where an element's own bindings
+/// are not those of its new parent, which in most subtrees is nowhere or at the top alone.
+class Reckoning {
+ public:
+  Reckoning(const Document& source, const Inherit& inherit) : source_(source), inherit_(inherit) {}
+
+  std::size_t subtree(NodeId id, const Bindings* outer) const {
+    const Node& node = source_.node(id);
+    const Element* element = node.element();
+    if (element == nullptr) return 0;
+    const Bindings& own = element->namespaces;
+    if (outer == nullptr) return within(node, own);
+    if (own.identity() == outer->identity()) return within(node, *outer);
+    return within(node, inherit_(own, *outer));
+  }
+
+ private:
+  std::size_t within(const Node& node, const Bindings& scope) const {
+    std::size_t total = scope.context_size();
+    for (const NodeId child : node.children()) total += subtree(child, &scope);
+    return total;
+  }
+
+  const Document& source_;
+  const Inherit& inherit_;
+};
+
 }  // namespace
+
+std::size_t inherited_context_size(const Document& source, std::span<const NodeId> ids, const Bindings* outer,
+                                   const Inherit& inherit) {
+  const Reckoning reckoning(source, inherit);
+  std::size_t total = 0;
+  for (const NodeId id : ids) total += reckoning.subtree(id, outer);
+  return total;
+}
 
 std::size_t inherited_context_size(const Document& source, std::span<const NodeId> ids,
                                    const Bindings* outer) {
   Inheritances inheritances;
-  std::vector<std::pair<NodeId, const Bindings*>> pending;
-  for (const NodeId id : ids) pending.emplace_back(id, outer);
-  std::size_t total = 0;
-  while (!pending.empty()) {
-    const auto [id, scope] = pending.back();
-    pending.pop_back();
-    const Node& node = source.node(id);
-    const Element* element = node.element();
-    if (element == nullptr) continue;
-    const Bindings* own =
-        scope != nullptr ? inheritances.of(element->namespaces, scope) : &element->namespaces;
-    total += own->context_size();
-    for (const NodeId child : node.children()) pending.emplace_back(child, own);
-  }
-  return total;
+  return inherited_context_size(source, ids, outer, [&](const Bindings& own, const Bindings& scope) {
+    return inheritances.of(own, scope);
+  });
 }
 
 }  // namespace tavix::xml

@@ -68,15 +68,41 @@ Document Document::subtree(NodeId id) const {
   return copy;
 }
 
-void Document::check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
-                            std::size_t index, std::size_t freed) const {
+std::size_t Document::check_placement(const Document& source, std::span<const NodeId> ids,
+                                      std::optional<NodeId> parent, std::size_t index) const {
   check_insertion(parent, index);
   const std::size_t parent_depth = parent ? depth(*parent) : 0;
   std::size_t count = 0;
   for (const NodeId id : ids) count += source.subtree_size(id, parent_depth);
   capacity(count);
+  return count;
+}
+
+void Document::check_context(const Document& source, std::span<const NodeId> ids,
+                             std::optional<NodeId> parent, std::size_t count, std::size_t freed,
+                             const Inherit* inherit) const {
   const Bindings* outer = parent ? &element(*parent).namespaces : nullptr;
-  check_context_size(context_size_ - freed + inherited_context_size(source, ids, outer));
+  const std::size_t kept = context_size_ - freed;
+  // A copy holds at most the bindings of its new parent and those of every element of its document.
+  const std::size_t most = count * ((outer != nullptr ? outer->context_size() : 0) + source.context_size());
+  if (kept + most <= max_context_bytes) return;
+  check_context_size(kept + (inherit != nullptr ? inherited_context_size(source, ids, outer, *inherit)
+                                                : inherited_context_size(source, ids, outer)));
+}
+
+void Document::check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                            std::size_t index, std::size_t freed) const {
+  check_context(source, ids, parent, check_placement(source, ids, parent, index), freed, nullptr);
+}
+
+void Document::check_copies(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
+                            std::size_t index, std::size_t freed) {
+  const std::size_t count = check_placement(source, ids, parent, index);
+  // The lists reckoned here come from the store that the copies then take theirs from.
+  const Inherit inherit = [this](const Bindings& own, const Bindings& outer) {
+    return inherited(own, outer);
+  };
+  check_context(source, ids, parent, count, freed, &inherit);
 }
 
 NodeId Document::import_at(const Document& source, NodeId id, NodeId parent, std::size_t index) {
@@ -85,7 +111,7 @@ NodeId Document::import_at(const Document& source, NodeId id, NodeId parent, std
 
 std::vector<NodeId> Document::import_all_at(const Document& source, std::span<const NodeId> ids,
                                             std::optional<NodeId> parent, std::size_t index) {
-  check_import(source, ids, parent, index);
+  check_copies(source, ids, parent, index);
   return place_copies(source, ids, parent, index);
 }
 
@@ -102,7 +128,7 @@ std::vector<NodeId> Document::place_copies(const Document& source, std::span<con
 }
 
 NodeId Document::copy(NodeId id, NodeId parent, std::size_t index) {
-  check_import(*this, {&id, 1}, parent, index);
+  check_copies(*this, {&id, 1}, parent, index);
   const Document snapshot = subtree(id);
   return import_at(snapshot, parent, index);
 }
@@ -186,7 +212,7 @@ std::vector<NodeId> Document::replace_node(NodeId id, const Document& source, st
   const Position old = position(id);
   // Left where it stands, the old subtree keeps its own bindings: what it holds now is what it frees.
   const std::size_t freed = inherited_context_size(*this, {&id, 1}, nullptr);
-  check_import(source, ids, old.parent, old.index + 1, freed);
+  check_copies(source, ids, old.parent, old.index + 1, freed);
   std::vector<NodeId> copies = place_copies(source, ids, old.parent, old.index + 1);
   content_mut(old.parent).erase(old.index);
   drop_subtree(id);
