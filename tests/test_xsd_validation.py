@@ -156,6 +156,48 @@ def test_the_deepest_tree_is_validated():
     assert complaints(report) == [(NO_SUCH_ATTRIBUTE, 255)]
 
 
+SERIALIZED_LIMIT, ATTRIBUTE_LIMIT = 32 * 1024 * 1024, 1024 * 1024
+
+
+def written_at(length):
+    """A document whose text, as written back, is `length` bytes long: each ">" of its text takes four."""
+    head, tail = f'<w:document xmlns:w="{W}"><w:body><w:p><w:r><w:t>', "</w:t></w:r></w:p></w:body></w:document>"
+    escaped, plain = divmod(length - len(head) - len(tail), 4)
+    return (head + ">" * escaped + "a" * plain + tail).encode()
+
+
+def quoted_value(escaped_length, name="w:rsidR"):
+    """A paragraph with an attribute of that many bytes once written between double quotes, "&quot;" and "x"."""
+    quotes, letters = divmod(escaped_length, 6)
+    value = '"' * quotes + "x" * letters
+    return document(f"<w:p {name}='{value}'/>")
+
+
+@pytest.mark.parametrize(
+    ("data", "target", "refusal"),
+    [
+        (written_at(SERIALIZED_LIMIT), "Microsoft365", None),
+        (written_at(SERIALIZED_LIMIT + 1), "Microsoft365", "XML exceeds the 32 MiB serialized limit"),
+        (markup(quoted_value(ATTRIBUTE_LIMIT)), "Microsoft365", None),
+        (markup(quoted_value(ATTRIBUTE_LIMIT + 1)), "Microsoft365", "XML attribute exceeds the 1 MiB limit"),
+        *[
+            (markup(quoted_value(ATTRIBUTE_LIMIT + 1, "w14:paraId")), target, refusal)
+            for target, refusal in [("Microsoft365", None), ("Office2007", "XML attribute exceeds the 1 MiB limit")]
+        ],
+    ],
+    ids=["text at the limit", "text past it", "value at the limit", "value past it", "value left out", "value kept"],
+)
+def test_what_is_validated_is_held_to_the_limits_of_its_text(data, target, refusal):
+    """What libxml2 judges stays what could be written and read back: a tree is refused where that text would
+    be, even though the tree no longer goes through it, and for what the judged tree holds, not the whole tree."""
+    xml = Xml(data)
+    if refusal is None:
+        assert Analysis(xml, target).coverage["xsd_roots_checked"] == 1
+    else:
+        with pytest.raises(ValueError, match=f"^{refusal}$"):
+            Analysis(xml, target)
+
+
 @pytest.mark.parametrize("name", ["plain", "a#b", "a?b", "a%41 é:", os.fsdecode(b"\xff")], ids=ascii)
 def test_the_schemas_compile_in_any_temporary_directory_and_leave_it_empty(name, tmp_path, monkeypatch, capfd):
     (tmp_path / name).mkdir()

@@ -23,6 +23,10 @@ inline void check_text_size(std::size_t bytes) {
   if (bytes > max_bytes) throw Error::invalid("XML exceeds the 32 MiB limit");
 }
 
+inline void check_serialized_size(std::size_t bytes) {
+  if (bytes > max_bytes) throw Error::invalid("XML exceeds the 32 MiB serialized limit");
+}
+
 inline void check_attribute_size(std::size_t bytes) {
   if (bytes > max_attribute_bytes) throw Error::invalid("XML attribute exceeds the 1 MiB limit");
 }

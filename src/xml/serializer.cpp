@@ -37,7 +37,7 @@ class Writer {
                    [&](const Pi& pi) { out_.append("<?").append(pi.markup()).append("?>"); },
                },
                node.kind());
-    if (out_.size() > max_bytes) throw Error::invalid("XML exceeds the 32 MiB serialized limit");
+    check_serialized_size(out_.size());
   }
 
   std::string take() && { return std::move(out_); }

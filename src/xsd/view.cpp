@@ -33,6 +33,7 @@ View::~View() {
 void View::open(const xml::Element& element, std::span<const xml::Attribute* const> attributes,
                 const xml::Bindings& outer) {
   add_pending_text();
+  length_.open(element.name);
   xmlNode* const node =
       made(xmlNewDocNodeEatName(doc_.get(), nullptr, const_cast<xmlChar*>(local(element.name)), nullptr));
   append(node);
@@ -40,6 +41,7 @@ void View::open(const xml::Element& element, std::span<const xml::Attribute* con
   if (element.namespaces.identity() != outer.identity()) declare(element.namespaces, outer);
   node->ns = namespace_of(element.name);
   for (const xml::Attribute* attribute : attributes) {
+    length_.attribute(*attribute);
     xmlAttr* const made_attribute = made(xmlNewNsPropEatName(
         node, namespace_of(attribute->name), const_cast<xmlChar*>(local(attribute->name)), nullptr));
     set_value(made_attribute, attribute->value);
@@ -62,12 +64,17 @@ void View::set_value(xmlAttr* attribute, std::string_view text) {
 
 void View::add(const xml::NodeKind& kind) {
   std::visit(Overloaded{
-                 [&](const xml::Text& text) { text_ += text.value; },
+                 [&](const xml::Text& text) {
+                   length_.text(text.value);
+                   text_ += text.value;
+                 },
                  [&](const xml::Comment& comment) {
+                   length_.comment(comment.value);
                    add_pending_text();
                    append(made(xmlNewDocComment(doc_.get(), bytes(comment.value))));
                  },
                  [&](const xml::Pi& pi) {
+                   length_.pi(pi.markup());
                    add_pending_text();
                    const std::string data(pi.data());
                    append(made(xmlNewDocPI(doc_.get(), interned(pi.target()), bytes(data))));
@@ -78,6 +85,7 @@ void View::add(const xml::NodeKind& kind) {
 }
 
 void View::close() {
+  length_.close();
   add_pending_text();
   if (open_->nsDef != nullptr) in_scope_.clear();
   open_ = open_->parent != nullptr && open_->parent->type == XML_ELEMENT_NODE ? open_->parent : nullptr;
@@ -101,8 +109,10 @@ void View::add_pending_text() {
 
 void View::declare(const xml::Bindings& scope, const xml::Bindings& outer) {
   for (const xml::Binding& binding : scope) {
+    if (outer.contains(binding)) continue;
+    length_.declare(binding);
     // The parser takes no declaration of the prefix "xml", which is bound from the start.
-    if (outer.contains(binding) || binding.prefix() == "xml") continue;
+    if (binding.prefix() == "xml") continue;
     const std::string uri(binding.uri());
     const std::string prefix(binding.prefix());
     made(xmlNewNs(open_, bytes(uri), prefix.empty() ? nullptr : bytes(prefix)));

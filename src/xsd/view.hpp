@@ -10,12 +10,15 @@
 
 #include "xml/node.hpp"
 #include "xsd/owned.hpp"
+#include "xsd/serialized_length.hpp"
 
 namespace tavix::xsd {
 
 /// The tree that libxml2 validates, built in document order. It is the tree that libxml2 would read from the
 /// serialised view: each element declares the bindings that its parent lacks, adjacent texts are one node and
-/// empty ones none, and comments and processing instructions stay, since they divide texts.
+/// empty ones none, and comments and processing instructions stay, since they divide texts. A tree whose text
+/// the serialiser would refuse is refused as it would be, with `Invalid`, by the call that adds what passes
+/// the limit.
 class View {
  public:
   View();
@@ -52,6 +55,7 @@ class View {
   };
 
   Owned<xmlDoc, xmlFreeDoc> doc_;
+  SerializedLength length_;
   xmlNode* open_ = nullptr;
   std::string text_;  ///< Of the open element, waiting for what ends it.
 
