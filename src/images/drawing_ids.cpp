@@ -44,4 +44,8 @@ void skip_drawing_ids_through(PackageData& data, std::int64_t last) noexcept {
   }
 }
 
+std::uint64_t first_untaken_drawing_id(const PackageData& data) noexcept {
+  return std::max<std::uint64_t>(1, data.next_drawing_id);
+}
+
 }  // namespace tavix::images

@@ -17,4 +17,8 @@ std::uint32_t take_drawing_id(PackageData& data);
 /// about to be, in the stories: before the first picture it leaves them to be found there.
 void skip_drawing_ids_through(PackageData& data, std::int64_t last) noexcept;
 
+/// The smallest id that `take_drawing_id` has not given out; 1 before the first picture, when the stories
+/// alone hold the ids in use.
+std::uint64_t first_untaken_drawing_id(const PackageData& data) noexcept;
+
 }  // namespace tavix::images

@@ -1,9 +1,8 @@
 #include "importing/identifiers.hpp"
 
-#include <algorithm>
-
 #include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
+#include "images/drawing_ids.hpp"
 #include "package_schema/stories.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
@@ -50,7 +49,7 @@ void take_from_numbering(Identifiers& used, const Document& doc) {
 
 /// Pictures that were handed out have the ids below the package's counter, even if no story shows them yet.
 std::int64_t first_drawing_id(const PackageData& destination) {
-  return std::max<std::int64_t>(1, static_cast<std::int64_t>(destination.next_drawing_id));
+  return static_cast<std::int64_t>(images::first_untaken_drawing_id(destination));
 }
 
 }  // namespace

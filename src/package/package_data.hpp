@@ -130,7 +130,8 @@ class PackageData {
   /// The archive with every change so far; byte for byte the one opened when there is none.
   Bytes output();
 
-  /// The drawing id of the next picture; 0 until the first one has worked it out.
+  /// The drawing id of the next picture; 0 until the first one has worked it out. Only
+  /// `images/drawing_ids.cpp` reads or writes it: everyone else goes through its functions.
   std::uint64_t next_drawing_id = 0;
 
  private:
