@@ -250,6 +250,15 @@ def test_an_edit_that_would_pass_the_context_limit_changes_nothing(edit):
     assert tree.bytes() == rewritten(data.replace(b"<b/>", b"<c/>", 1))
 
 
+def test_the_document_element_gives_way_to_its_replacement_within_the_context_limit():
+    # Either document element alone holds more than half of what the limit allows.
+    data = with_context(64 * MIB).replace("<b/>" * 62, "<b/>" * 40).encode()
+    tree = Xml(data)
+    [root] = tree.replace_node(tree.root, data)
+    assert tree.bytes() == rewritten(data)
+    assert root == tree.root
+
+
 def test_attributes_share_a_huge_namespace_name():
     name = "u" * MIB
     attributes = "".join(f" p:a{i}=''" for i in range(100_000))

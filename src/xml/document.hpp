@@ -135,6 +135,11 @@ class Document {
   /// Refuses unless a node can be inserted at that place.
   void check_insertion(std::optional<NodeId> parent, std::size_t index) const;
 
+  /// Refuses unless those subtrees of `source` can be inserted at that place as far as their depth and
+  /// their number of nodes go, and returns that number. The namespace context is not reckoned.
+  std::size_t check_placement(const Document& source, std::span<const NodeId> ids,
+                              std::optional<NodeId> parent, std::size_t index) const;
+
   /// Refuses unless those subtrees of `source` can be inserted at that place, where they inherit the
   /// bindings they lack, once subtrees holding `freed` bytes of namespace context are gone.
   void check_import(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
@@ -263,9 +268,6 @@ class Document {
   void detach(std::span<const NodeId> ids);
   void attach(std::span<const NodeId> ids, NodeId parent, std::size_t index);
   void set_element_text(NodeId id, std::string_view text);
-  /// Returns the number of nodes to copy.
-  std::size_t check_placement(const Document& source, std::span<const NodeId> ids,
-                              std::optional<NodeId> parent, std::size_t index) const;
   /// Without `inherit`, the lists that the reckoning needs are made for it alone.
   void check_context(const Document& source, std::span<const NodeId> ids, std::optional<NodeId> parent,
                      std::size_t count, std::size_t freed, const Inherit* inherit) const;

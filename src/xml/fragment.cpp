@@ -38,7 +38,8 @@ std::vector<NodeId> replace_with_fragment(Document& doc, NodeId id, ByteView fra
   const Document wrapper = parse_wrapped(doc, parent, fragment);
   const std::span<const NodeId> nodes = wrapper.children(wrapper.root());
   if (!parent) {
-    doc.check_import(wrapper, nodes, parent, 0);
+    // The namespace context is reckoned last, by the replacement, which knows what the replaced node frees.
+    doc.check_placement(wrapper, nodes, parent, 0);
     check_top_level(doc, id, wrapper);
   }
   return doc.replace_node(id, wrapper, nodes);
