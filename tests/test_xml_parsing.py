@@ -250,6 +250,24 @@ def test_an_edit_that_would_pass_the_context_limit_changes_nothing(edit):
     assert tree.bytes() == rewritten(data.replace(b"<b/>", b"<c/>", 1))
 
 
+def test_an_attachment_past_the_context_limit_is_refused_before_its_place_is_sought():
+    # Seeking the place of the new paragraph would put the body's children into schema order.
+    w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+    data = (
+        with_context(64 * MIB)
+        .replace("<a xmlns:p='", f"<w:document xmlns:w='{w}' xmlns:p='")
+        .replace("u" * len("w" + w), "", 1)
+        .replace("<b/>" * 62, "<w:body><w:sectPr/>" + "<w:p/>" * 60)
+        .replace("<b xmlns=", "<w:p xmlns=")
+        .replace("</a>", "</w:body></w:document>")
+        .encode()
+    )
+    tree = Xml(data)
+    with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
+        tree.attach_xml(tree.element_children(tree.root)[0], f"<w:p xmlns:w='{w}'/>".encode())
+    assert (tree.bytes(), tree.revision) == (data, 0)
+
+
 def test_the_document_element_gives_way_to_its_replacement_within_the_context_limit():
     # Either document element alone holds more than half of what the limit allows.
     data = with_context(64 * MIB).replace("<b/>" * 62, "<b/>" * 40).encode()
