@@ -49,7 +49,7 @@ def opening(count):
 
 def rows():
     data = corpus.LARGEST.read_bytes()
-    yield round_trip("Open, edit and save the largest document", data, 0.5, rounds=15)
+    yield round_trip("Open, edit one node, save the package", data, 0.25, rounds=15)
     yield round_trip("The same with 50 MB of pictures", with_pictures(data, 50, 1_000_000), 0.1, rounds=3)
     yield scaling("Open 4,000 parts", opening, 4000)
     empty = Package.new().bytes()
