@@ -9,7 +9,7 @@ namespace tavix::importing {
 
 void Links::follow(const Staged& holder, const xml::Attribute& attribute) {
   const auto [position, is_new] =
-      link_positions_.try_emplace({attribute.value, holder.kind, holder.source_part}, links_.size());
+      link_positions_.try_emplace({attribute.value.str(), holder.kind, holder.source_part}, links_.size());
   if (is_new) links_.push_back(link_for(holder, attribute.value));
   links_[position->second].uses.push_back({holder, attribute.name});
 }

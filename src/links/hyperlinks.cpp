@@ -119,7 +119,8 @@ std::string Hyperlinks::external_relationship(std::string_view source, std::stri
 std::size_t Hyperlinks::references(std::string_view id) const {
   const xml::XmlRead doc = story.xml.read();
   return std::ranges::count_if(doc->descendants(doc->root()), [&](NodeId each) {
-    return contains(doc->element(each).attributes | std::views::transform(&xml::Attribute::value), id);
+    return std::ranges::any_of(doc->element(each).attributes,
+                               [&](const xml::Attribute& attribute) { return attribute.value == id; });
   });
 }
 

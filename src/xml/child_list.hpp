@@ -4,16 +4,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <utility>
 
+#include "xml/arena.hpp"
 #include "xml/node_id.hpp"
 
 namespace tavix::xml {
 
 /// A vector of node ids in two words, with room for two ids in place: most elements have no more children
-/// than that, and so need no allocation.
+/// than that, and so need no allocation. A longer list lies in the arena of its tree, which every change that
+/// can grow it is handed; the tree gives it back with `release_to` before it drops it.
 class ChildList {
  public:
   ChildList() = default;
@@ -30,23 +31,19 @@ class ChildList {
     return *this;
   }
 
-  ~ChildList() {
-    if (on_heap()) delete[] storage_.heap;
-  }
-
   std::span<NodeId> ids() noexcept { return {data(), size_}; }
   std::span<const NodeId> ids() const noexcept {
-    return {on_heap() ? storage_.heap : storage_.local.data(), size_};
+    return {is_spilled() ? storage_.spilled : storage_.local.data(), size_};
   }
 
-  void push_back(NodeId id) {
-    reserve(size_ + 1);
+  void push_back(NodeId id, Arena& arena) {
+    reserve(size_ + 1, arena);
     data()[size_++] = id;
   }
 
   /// Requires that `added` lies outside this list.
-  void insert(std::size_t index, std::span<const NodeId> added) {
-    reserve(size_ + added.size());
+  void insert(std::size_t index, std::span<const NodeId> added, Arena& arena) {
+    reserve(size_ + added.size(), arena);
     std::copy_backward(data() + index, data() + size_, data() + size_ + added.size());
     std::ranges::copy(added, data() + index);
     size_ += static_cast<std::uint32_t>(added.size());
@@ -62,27 +59,32 @@ class ChildList {
     size_ -= static_cast<std::uint32_t>(std::ranges::remove_if(ids(), predicate).size());
   }
 
-  void reserve(std::size_t needed) {
-    if (needed > capacity_) grow(std::max<std::size_t>(needed, 2 * capacity_ + local_capacity));
+  void reserve(std::size_t needed, Arena& arena) {
+    if (needed > capacity_) grow(std::max<std::size_t>(needed, 2 * capacity_ + local_capacity), arena);
+  }
+
+  void release_to(Arena& arena) noexcept {
+    if (is_spilled()) arena.release_array(storage_.spilled, capacity_);
+    *this = ChildList();
   }
 
  private:
   static constexpr std::uint32_t local_capacity = 2;
 
-  bool on_heap() const noexcept { return capacity_ > local_capacity; }
-  NodeId* data() noexcept { return on_heap() ? storage_.heap : storage_.local.data(); }
+  bool is_spilled() const noexcept { return capacity_ > local_capacity; }
+  NodeId* data() noexcept { return is_spilled() ? storage_.spilled : storage_.local.data(); }
 
-  void grow(std::size_t capacity) {
-    auto block = std::make_unique_for_overwrite<NodeId[]>(capacity);
-    std::ranges::copy(ids(), block.get());
-    if (on_heap()) delete[] storage_.heap;
-    storage_.heap = block.release();
+  void grow(std::size_t capacity, Arena& arena) {
+    NodeId* block = arena.allocate_array<NodeId>(capacity);
+    std::ranges::copy(ids(), block);
+    if (is_spilled()) arena.release_array(storage_.spilled, capacity_);
+    storage_.spilled = block;
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 
   union Storage {
     std::array<NodeId, local_capacity> local;
-    NodeId* heap;
+    NodeId* spilled;
   };
 
   Storage storage_{};

@@ -16,9 +16,9 @@ void Document::set_text(NodeId id, std::string_view text) {
     set_element_text(id, text);
   } else if (target.text() != nullptr) {
     if (!target.parent()) check_top_level_text(text);
-    at(id).kind_ = Text{std::string(text)};
+    replace_kind(id, Text{TreeString::in(arena_, text)});
   } else if (std::holds_alternative<Comment>(target.kind())) {
-    at(id).kind_ = Comment::checked(text);
+    replace_kind(id, Comment::checked(text));
   } else {
     throw Error::invalid("Use replace_node to replace a processing instruction");
   }
@@ -33,10 +33,9 @@ void Document::set_element_text(NodeId id, std::string_view text) {
   if (text.empty()) {
     remove_all(pieces);
   } else if (pieces.empty()) {
-    add(id, Text{std::string(text)});
+    add(id, Text{TreeString::in(arena_, text)});
   } else {
-    // Assigning a short text would keep the buffer of a long one, in every piece that is split off it.
-    at(pieces.front()).kind_.emplace<Text>(Text{std::string(text)});
+    replace_kind(pieces.front(), Text{TreeString::in(arena_, text)});
     remove_all(pieces.subspan(1));
   }
 }
@@ -51,7 +50,7 @@ void Document::set_attribute(NodeId id, std::string_view uri, std::string_view l
                     std::string(value)};
 
   if (!updated.name.prefix().empty()) bind_on(id, updated.name.binding());
-  std::vector<Attribute>& attributes = element_mut(id).attributes;
+  AttributeList& attributes = element_mut(id).attributes;
   if (existing != nullptr) {
     attributes[existing - attributes.data()] = std::move(updated);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -32,6 +33,15 @@ std::size_t index_near(std::span<const NodeId> ids, NodeId id, std::size_t hint)
 
 }  // namespace
 
+Document& Document::operator=(Document&& other) noexcept {
+  // Member by member, the arena would go before the nodes whose lists lie in it.
+  if (this != &other) {
+    std::destroy_at(this);
+    std::construct_at(this, std::move(other));
+  }
+  return *this;
+}
+
 void throw_stale() { throw Error::stale("XML node or document is no longer live"); }
 
 void check_one_document_element(std::size_t count) {
@@ -47,7 +57,7 @@ Document Document::from_element(Element element) {
 
 std::string Document::text(NodeId id) const {
   const Node& start = node(id);
-  if (const Text* own = start.text()) return own->value;
+  if (const Text* own = start.text()) return own->value.str();
   if (const auto* comment = std::get_if<Comment>(&start.kind())) return comment->value;
   std::string joined;
   for (const NodeId child : start.children()) {

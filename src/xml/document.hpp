@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/error.hpp"
+#include "xml/arena.hpp"
+#include "xml/blocks.hpp"
 #include "xml/inherited_context.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
@@ -40,6 +42,9 @@ class Document {
  public:
   /// An empty document. The first node added at the top level becomes its root.
   Document() = default;
+  Document(Document&&) noexcept = default;
+  Document& operator=(Document&& other) noexcept;
+  ~Document() = default;
   static Document from_element(Element element);
 
   // Reading
@@ -237,6 +242,8 @@ class Document {
   // For the parser
 
   void reserve(std::size_t slots) { nodes_.reserve(slots); }
+  /// The memory of this tree's lists and texts, for building nodes in place.
+  Arena& arena() noexcept { return arena_; }
   void set_declaration(Declaration declaration) noexcept { declaration_ = declaration; }
 
   /// Makes the one top-level element the root. Refuses when there are none or several.
@@ -279,10 +286,18 @@ class Document {
   /// Gives an element other bindings, keeping the namespace-context total.
   void rebind(Bindings& namespaces, Bindings replacement) noexcept;
   void drop_subtree(NodeId id) noexcept;
+  /// Sets the kind of a node, giving what its old kind held in the arena back.
+  void replace_kind(NodeId id, NodeKind kind) noexcept;
+  /// A copy of `kind` whose lists and texts lie in this tree's arena.
+  NodeKind copied(const NodeKind& kind);
+  /// Gives what `kind` holds in the arena back, leaving its lists and texts empty.
+  void release_kind(NodeKind& kind) noexcept;
   void bind_on(NodeId id, const Binding& binding);
   Bindings inherited(const Bindings& own, const Bindings& outer);
 
-  std::vector<Node> nodes_;
+  // The arena is destroyed last, after the nodes whose lists lie in it.
+  Arena arena_;
+  std::vector<Node, blocks::Allocator<Node>> nodes_;
   ChildList sequence_;
   std::optional<Declaration> declaration_;
   NodeId root_{};

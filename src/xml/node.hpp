@@ -8,24 +8,28 @@
 #include <variant>
 #include <vector>
 
+#include "xml/arena_vector.hpp"
 #include "xml/bindings.hpp"
 #include "xml/child_list.hpp"
 #include "xml/name.hpp"
 #include "xml/node_id.hpp"
+#include "xml/tree_string.hpp"
 
 namespace tavix::xml {
 
 struct Attribute {
   Name name;
-  std::string value;  ///< Normalised and unescaped.
+  TreeString value;  ///< Normalised and unescaped.
 };
+
+using AttributeList = ArenaVector<Attribute>;
 
 /// An element without its children. It is complete in itself, so a copy can go into any tree.
 /// Whoever builds one keeps to this: `namespaces` binds every prefix that its names use, as they use it.
 struct Element {
   Name name;
-  std::vector<Attribute> attributes;  ///< In document order; no namespace declarations.
-  Bindings namespaces;                ///< All that are in scope, inherited ones included.
+  AttributeList attributes;  ///< In document order; no namespace declarations.
+  Bindings namespaces;       ///< All that are in scope, inherited ones included.
 
   /// An element without attributes, which binds the prefix of its name and no other.
   static Element declaring(const Name& name);
@@ -57,7 +61,7 @@ struct Text {
   /// A text node from outside text. Throws what `check_value` throws.
   static Text checked(std::string_view text);
 
-  std::string value;
+  TreeString value;
 };
 
 struct Comment {
@@ -123,7 +127,7 @@ class Node {
 
   bool is_live() const noexcept { return parent_ != vacant; }
 
-  [[no_unique_address]] NodeKind kind_;  // Lets `parent_` use the variant's padding: a node is 64 bytes.
+  [[no_unique_address]] NodeKind kind_;  // Lets `parent_` use the variant's padding: a node is 56 bytes.
   NodeId parent_ = vacant;
   ChildList children_;
 };

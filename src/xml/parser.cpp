@@ -177,15 +177,15 @@ class Parser {
     return scopes_.emplace(std::move(key), outer.with(bindings)).first->second;
   }
 
-  std::vector<Attribute> resolve(std::span<const RawAttribute> raw, const Bindings& scope) {
-    std::vector<Attribute> attributes;
-    if (raw.empty()) return attributes;
-    attributes.reserve(raw.size() - std::ranges::count_if(raw, is_declaration));
+  AttributeList resolve(std::span<const RawAttribute> raw, const Bindings& scope) {
+    if (raw.empty()) return {};
+    AttributeList attributes =
+        AttributeList::in(doc_.arena(), raw.size() - std::ranges::count_if(raw, is_declaration));
     DuplicateFinder duplicates;
     for (const RawAttribute& attribute : raw) {
       if (is_declaration(attribute)) continue;
-      attributes.push_back(
-          {names_.resolve(attribute.name, scope, NameOf::attribute), std::string(attribute.value)});
+      attributes.push_back({names_.resolve(attribute.name, scope, NameOf::attribute),
+                            TreeString::in(doc_.arena(), attribute.value)});
       duplicates.check_last(attributes, [&] { return shares_a_namespace_cached(scope); });
     }
     return attributes;

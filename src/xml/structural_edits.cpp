@@ -26,7 +26,7 @@ NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
   const std::size_t context = element != nullptr ? element->namespaces.context_size() : 0;
   const auto id = static_cast<NodeId>(nodes_.size());
   nodes_.emplace_back(parent, std::move(kind));
-  content_mut(parent).push_back(id);
+  content_mut(parent).push_back(id, arena_);
   context_size_ += context;
   return id;
 }
@@ -47,17 +47,20 @@ void Document::append_text(std::optional<NodeId> parent, std::string_view text) 
   const std::span<const NodeId> siblings = content(parent);
   if (Text* last = siblings.empty() ? nullptr : std::get_if<Text>(&at(siblings.back()).kind_)) {
     ++revision_;
-    last->value += text;
+    std::string joined(last->value);
+    joined += text;
+    last->value.release_to(arena_);
+    last->value = TreeString::in(arena_, joined);
   } else {
-    add(parent, Text{std::string(text)});
+    add(parent, Text{TreeString::in(arena_, text)});
   }
 }
 
 NodeId Document::import(const Document& source, NodeId id, std::optional<NodeId> parent) {
   expect(&source != this, "A subtree is imported from another document");
   const Node& original = source.node(id);
-  const NodeId copy = add(parent, original.kind());
-  at(copy).children_.reserve(original.children().size());
+  const NodeId copy = add(parent, copied(original.kind()));
+  at(copy).children_.reserve(original.children().size(), arena_);
   for (const NodeId child : original.children()) import(source, child, copy);
   return copy;
 }
@@ -163,7 +166,7 @@ void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_
 }
 
 void Document::attach(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
-  content_mut(parent).insert(index, ids);
+  content_mut(parent).insert(index, ids, arena_);
   for (const NodeId id : ids) at(id).parent_ = parent;
   for (const NodeId id : ids) inherit_namespaces(id);
 }
@@ -202,10 +205,38 @@ void Document::remove_all(std::span<const NodeId> ids) {
 }
 
 void Document::drop_subtree(NodeId id) noexcept {
-  const Node dropped = std::exchange(at(id), Node());
+  Node dropped = std::exchange(at(id), Node());
   if (const Element* element = dropped.element()) context_size_ -= element->namespaces.context_size();
   for (const NodeId child : dropped.children()) drop_subtree(child);
+  dropped.children_.release_to(arena_);
+  release_kind(dropped.kind_);
   ++revision_;
+}
+
+void Document::replace_kind(NodeId id, NodeKind kind) noexcept {
+  release_kind(at(id).kind_);
+  at(id).kind_ = std::move(kind);
+}
+
+void Document::release_kind(NodeKind& kind) noexcept {
+  if (Element* element = std::get_if<Element>(&kind)) {
+    for (Attribute& attribute : element->attributes) attribute.value.release_to(arena_);
+    element->attributes.release_to(arena_);
+  } else if (Text* text = std::get_if<Text>(&kind)) {
+    text->value.release_to(arena_);
+  }
+}
+
+NodeKind Document::copied(const NodeKind& kind) {
+  if (const Element* element = std::get_if<Element>(&kind)) {
+    const auto copy = [this](const Attribute& attribute) {
+      return Attribute{attribute.name, TreeString::in(arena_, attribute.value)};
+    };
+    return Element{element->name, AttributeList::copied_in(arena_, element->attributes, copy),
+                   element->namespaces};
+  }
+  if (const Text* text = std::get_if<Text>(&kind)) return Text{TreeString::in(arena_, text->value)};
+  return kind;
 }
 
 std::vector<NodeId> Document::replace_node(NodeId id, const Document& source, std::span<const NodeId> ids) {

@@ -1,0 +1,102 @@
+#include "xml/blocks.hpp"
+
+#include <sys/mman.h>
+
+#include <array>
+#include <bit>
+#include <mutex>
+#include <vector>
+
+namespace tavix::xml::blocks {
+namespace {
+
+/// What the module keeps for reuse at most: enough for the trees of a large package, so that opening one
+/// after another maps nothing afresh, and little beside what a process that holds such trees uses anyway.
+constexpr std::size_t kept_bytes = 64 * 1024 * 1024;
+
+/// Classes from `smallest` up to the largest a tree can ask for.
+constexpr std::size_t classes = 16;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVIX_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIX_SANITIZED 1
+#endif
+
+#ifdef TAVIX_SANITIZED
+// The sanitizers watch the shared heap, and would not see blocks that the module maps.
+void* map(std::size_t bytes) { return ::operator new(bytes); }
+void unmap(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+constexpr bool keeps_blocks = false;
+#else
+void* map(std::size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+void unmap(void* block, std::size_t bytes) noexcept { munmap(block, bytes); }
+constexpr bool keeps_blocks = true;
+#endif
+
+std::size_t class_of(std::size_t rounded_bytes) noexcept {
+  return std::countr_zero(rounded_bytes) - std::countr_zero(smallest);
+}
+
+class Cache {
+ public:
+  void* take(std::size_t bytes) {
+    if (keeps_blocks && class_of(bytes) < classes) {
+      const std::scoped_lock lock(mutex_);
+      std::vector<void*>& free = free_[class_of(bytes)];
+      if (!free.empty()) {
+        void* block = free.back();
+        free.pop_back();
+        kept_ -= bytes;
+        return block;
+      }
+    }
+    return map(bytes);
+  }
+
+  void give_back(void* block, std::size_t bytes) noexcept {
+    if (keeps_blocks && class_of(bytes) < classes) {
+      const std::scoped_lock lock(mutex_);
+      std::vector<void*>& free = free_[class_of(bytes)];
+      if (kept_ + bytes <= kept_bytes && free.size() < free.capacity()) {
+        free.push_back(block);
+        kept_ += bytes;
+        return;
+      }
+    }
+    unmap(block, bytes);
+  }
+
+  Cache() {
+    // Room for every block that could be kept, so that giving one back never allocates.
+    for (std::size_t index = 0; index < classes; ++index)
+      free_[index].reserve(kept_bytes / (smallest << index));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::array<std::vector<void*>, classes> free_;
+  std::size_t kept_ = 0;
+};
+
+Cache& cache() {
+  static Cache* const shared = new Cache();  // Never destroyed: trees may outlive static destruction.
+  return *shared;
+}
+
+}  // namespace
+
+std::size_t rounded(std::size_t bytes) noexcept { return std::bit_ceil(std::max(bytes, smallest)); }
+
+void* take(std::size_t bytes) { return cache().take(rounded(bytes)); }
+
+void give_back(void* block, std::size_t bytes) noexcept { cache().give_back(block, rounded(bytes)); }
+
+}  // namespace tavix::xml::blocks
