@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
+
+#include "platform/blocks.hpp"
+
 namespace tavix {
 namespace {
 
@@ -28,6 +32,20 @@ std::string buffer_for(std::size_t size) {
   return buffer;
 }
 
-Bytes Bytes::copy_of(ByteView bytes) { return Bytes(std::move(buffer_for(bytes.size()).append(bytes))); }
+Bytes::Bytes(std::string bytes) {
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  view_ = *owned;
+  owner_ = std::move(owned);
+}
+
+Bytes Bytes::copy_of(ByteView bytes) {
+  if (bytes.size() < blocks::consolidating_request) return Bytes(std::string(bytes));
+  const std::size_t size = bytes.size();
+  std::shared_ptr<char> block(static_cast<char*>(blocks::take(size)),
+                              [size](char* taken) { blocks::give_back(taken, size); });
+  std::memcpy(block.get(), bytes.data(), size);
+  const std::string_view view(block.get(), size);
+  return {std::move(block), view};
+}
 
 }  // namespace tavix

@@ -20,14 +20,19 @@ class ByteView : public std::string_view {
 /// Immutable binary data, shared by all its copies.
 class Bytes {
  public:
-  explicit Bytes(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  explicit Bytes(std::string bytes);
+  /// A large copy lies in a block of its own, off the shared heap.
   static Bytes copy_of(ByteView bytes);
 
-  ByteView view() const noexcept { return *bytes_; }
-  std::size_t size() const noexcept { return bytes_->size(); }
+  ByteView view() const noexcept { return view_; }
+  std::size_t size() const noexcept { return view_.size(); }
 
  private:
-  std::shared_ptr<const std::string> bytes_;
+  Bytes(std::shared_ptr<const void> owner, std::string_view view) noexcept
+      : owner_(std::move(owner)), view_(view) {}
+
+  std::shared_ptr<const void> owner_;
+  std::string_view view_;
 };
 
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace tavix {
@@ -14,28 +15,39 @@ template <class T>
 class Shared {
  public:
   template <class... Args>
-  explicit Shared(std::in_place_t, Args&&... args) : block_(new Block{T(std::forward<Args>(args)...)}) {}
+  explicit Shared(std::in_place_t, Args&&... args)
+      : bits_(reinterpret_cast<std::uintptr_t>(new Block{T(std::forward<Args>(args)...)})) {}
 
-  Shared(const Shared& other) noexcept : block_(other.block_) {
-    block_->owners.fetch_add(1, std::memory_order_relaxed);
+  /// A pointer to the value of `owner` that holds no share and costs no count: it is valid only for as long
+  /// as some other pointer keeps the value, which whoever borrows sees to. Its copies share ownership again;
+  /// a move passes the loan on, so a borrowed pointer must stay where that other pointer covers it.
+  static Shared borrowing(const Shared& owner) noexcept { return Shared(owner.bits_ | borrowed); }
+
+  Shared(const Shared& other) noexcept : bits_(reinterpret_cast<std::uintptr_t>(other.block())) {
+    block()->owners.fetch_add(1, std::memory_order_relaxed);
   }
 
-  Shared(Shared&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  Shared(Shared&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
 
   Shared& operator=(Shared other) noexcept {
-    std::swap(block_, other.block_);
+    std::swap(bits_, other.bits_);
     return *this;
   }
 
   ~Shared() {
-    if (block_ != nullptr && block_->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(block_);
+    if (bits_ != 0 && (bits_ & borrowed) == 0 &&
+        block()->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      destroy(block());
+    }
   }
 
-  const T& operator*() const noexcept { return block_->value; }
-  const T* operator->() const noexcept { return &block_->value; }
+  const T& operator*() const noexcept { return block()->value; }
+  const T* operator->() const noexcept { return &block()->value; }
 
   /// Whether both point to the very same value.
-  friend bool operator==(const Shared&, const Shared&) = default;
+  friend bool operator==(const Shared& left, const Shared& right) noexcept {
+    return left.block() == right.block();
+  }
 
  private:
   struct Block {
@@ -43,10 +55,16 @@ class Shared {
     std::atomic<std::size_t> owners = 1;
   };
 
+  static constexpr std::uintptr_t borrowed = 1;  // Blocks are aligned, so the lowest bit is free.
+
+  explicit Shared(std::uintptr_t bits) noexcept : bits_(bits) {}
+
+  Block* block() const noexcept { return reinterpret_cast<Block*>(bits_ & ~borrowed); }
+
   /// The rare case, kept out of the many places where a node is moved or dropped.
   [[gnu::noinline]] static void destroy(Block* block) noexcept { delete block; }
 
-  Block* block_;
+  std::uintptr_t bits_;  ///< The block, and whether this pointer borrows it.
 };
 
 }  // namespace tavix

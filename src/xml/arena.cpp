@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xml/blocks.hpp"
+#include "platform/blocks.hpp"
 
 namespace tavix::xml {
 namespace {

@@ -53,12 +53,12 @@ std::span<const RawAttribute> AttributeReader::attributes(std::string_view text)
   check_quoting(text);
   split(text);
 
-  // Normalising never lengthens a value, so the buffer will not move under the views into it.
   rewritten_.clear();
-  if (rewritten_.capacity() < text.size()) rewritten_.reserve(text.size());
   for (RawAttribute& attribute : found_) {
     check_attribute_size(attribute.value.size());
     if (rewritten_in_values.find_in(attribute.value) < attribute.value.size()) {
+      // Normalising never lengthens a value, so the buffer will not move under the views into it.
+      if (rewritten_.capacity() < text.size()) rewritten_.reserve(text.size());
       attribute.value = normalized(attribute.value);
     }
   }

@@ -43,6 +43,11 @@ class Bindings {
   /// This list followed by those bindings of `outer` whose prefixes it lacks.
   Bindings inheriting(const Bindings& outer) const;
 
+  /// This list without a count of its own, valid while this or a copy lives; see `Shared::borrowing`.
+  static Bindings borrowing(const Bindings& owner) noexcept {
+    return Bindings(Shared<List>::borrowing(owner.list_));
+  }
+
   /// The same for all copies of one list, and for no other while this one lives.
   const void* identity() const noexcept { return &*list_; }
 
@@ -62,6 +67,7 @@ class Bindings {
   };
 
   explicit Bindings(List list);
+  explicit Bindings(Shared<List> list) noexcept : list_(std::move(list)) {}
 
   Shared<List> list_;
 };

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blocks.hpp"
 #include "platform/error.hpp"
 #include "xml/arena.hpp"
-#include "xml/blocks.hpp"
 #include "xml/inherited_context.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
@@ -244,6 +244,10 @@ class Document {
   void reserve(std::size_t slots) { nodes_.reserve(slots); }
   /// The memory of this tree's lists and texts, for building nodes in place.
   Arena& arena() noexcept { return arena_; }
+
+  /// Keeps a name or a binding list for as long as the tree lives, so that its nodes may borrow it.
+  void keep(const Name& name) { kept_names_.push_back(name); }
+  void keep(const Bindings& scope) { kept_scopes_.push_back(scope); }
   void set_declaration(Declaration declaration) noexcept { declaration_ = declaration; }
 
   /// Makes the one top-level element the root. Refuses when there are none or several.
@@ -295,8 +299,10 @@ class Document {
   void bind_on(NodeId id, const Binding& binding);
   Bindings inherited(const Bindings& own, const Bindings& outer);
 
-  // The arena is destroyed last, after the nodes whose lists lie in it.
+  // The arena and what nodes borrow are destroyed last, after the nodes whose lists lie in the arena.
   Arena arena_;
+  std::vector<Name> kept_names_;
+  std::vector<Bindings> kept_scopes_;
   std::vector<Node, blocks::Allocator<Node>> nodes_;
   ChildList sequence_;
   std::optional<Declaration> declaration_;

@@ -60,6 +60,9 @@ class Name {
   /// malformed or its prefix is unbound.
   static Name resolve(std::string_view lexical, const Bindings& scope, NameOf role);
 
+  /// `owner` without a count of its own, valid while `owner` or a copy of it lives; see `Shared::borrowing`.
+  static Name borrowing(const Name& owner) noexcept { return Name(Shared<Record>::borrowing(owner.record_)); }
+
   /// The namespace name; empty for none.
   std::string_view namespace_() const noexcept { return record_->uri; }
   std::string_view local() const noexcept { return record_->local; }
@@ -85,6 +88,8 @@ class Name {
     std::string_view uri;
     std::string_view local;
   };
+
+  explicit Name(Shared<Record> record) noexcept : record_(std::move(record)) {}
 
   Shared<Record> record_;
 };

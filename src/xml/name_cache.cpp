@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "xml/document.hpp"
+
 namespace tavix::xml {
 namespace {
 
@@ -20,17 +22,18 @@ bool holds_in(const Bindings& scope, const Name& name, NameOf role) noexcept {
 
 }  // namespace
 
-NameCache::NameCache(std::size_t input_size)
-    : entries_(std::bit_ceil(std::clamp<std::size_t>(input_size / 16, 16, 1024))) {}
+NameCache::NameCache(std::size_t input_size, Document& owner)
+    : entries_(std::bit_ceil(std::clamp<std::size_t>(input_size / 16, 16, 1024))), owner_(&owner) {}
 
-const Name& NameCache::resolve(std::string_view lexical, const Bindings& scope, NameOf role) {
+Name NameCache::resolve(std::string_view lexical, const Bindings& scope, NameOf role) {
   Entry& entry = entry_for(lexical, role);
   if (!entry.name || (entry.scope != scope.identity() && !holds_in(scope, *entry.name, role))) {
     entry.name = Name::resolve(lexical, scope, role);
     entry.role = role;
+    owner_->keep(*entry.name);
   }
   entry.scope = scope.identity();
-  return *entry.name;
+  return Name::borrowing(*entry.name);
 }
 
 NameCache::Entry& NameCache::entry_for(std::string_view lexical, NameOf role) {

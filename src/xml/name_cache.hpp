@@ -5,19 +5,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blocks.hpp"
 #include "xml/bindings.hpp"
 #include "xml/name.hpp"
 
 namespace tavix::xml {
 
-/// Interns the names of one parse: a name that recurs is checked, resolved and stored once.
-/// It forgets names when it is crowded, so no input can make it grow or slow it down.
+class Document;
+
+/// Interns the names of one parse into the tree it builds: a name that recurs is checked, resolved and stored
+/// once, and the tree keeps it. The cache forgets names when it is crowded, so no input can slow it down.
 class NameCache {
  public:
-  explicit NameCache(std::size_t input_size);
+  NameCache(std::size_t input_size, Document& owner);
 
-  /// What `Name::resolve` gives. Requires that every `scope` outlives the last call.
-  const Name& resolve(std::string_view lexical, const Bindings& scope, NameOf role);
+  /// What `Name::resolve` gives, borrowed from the tree. Requires that every `scope` outlives the last call.
+  Name resolve(std::string_view lexical, const Bindings& scope, NameOf role);
 
  private:
   struct Entry {
@@ -28,7 +31,8 @@ class NameCache {
 
   Entry& entry_for(std::string_view lexical, NameOf role);
 
-  std::vector<Entry> entries_;
+  std::vector<Entry, blocks::Allocator<Entry>> entries_;
+  Document* owner_;
 };
 
 }  // namespace tavix::xml

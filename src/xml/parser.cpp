@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blocks.hpp"
 #include "platform/containers.hpp"
 #include "xml/attribute_reader.hpp"
 #include "xml/characters.hpp"
@@ -105,7 +106,8 @@ class Parser {
  public:
   /// Requires that `text` has passed `check_value`.
   Parser(std::string_view text, Encoding encoding, std::size_t depth_limit)
-      : text_(text), encoding_(encoding), depth_limit_(depth_limit), names_(text.size()) {
+      : text_(text), encoding_(encoding), depth_limit_(depth_limit), names_(text.size(), doc_) {
+    doc_.keep(base_namespaces());
     constexpr std::string_view second_byte_order_mark = "\uFEFF";
     if (text_.starts_with(second_byte_order_mark)) text_.remove_prefix(second_byte_order_mark.size());
   }
@@ -160,8 +162,8 @@ class Parser {
     context_size_ += scope.context_size();
     check_context_size(context_size_);
 
-    return doc_.add(parent_,
-                    Element{names_.resolve(lexical, scope, NameOf::element), resolve(raw, scope), scope});
+    return doc_.add(parent_, Element{names_.resolve(lexical, scope, NameOf::element), resolve(raw, scope),
+                                     Bindings::borrowing(scope)});
   }
 
   /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
@@ -174,7 +176,9 @@ class Parser {
     if (const auto known = scopes_.find(key); known != scopes_.end()) return known->second;
 
     const std::vector<Binding> bindings = to_vector(std::views::transform(declarations, declared_binding));
-    return scopes_.emplace(std::move(key), outer.with(bindings)).first->second;
+    const Bindings& scope = scopes_.emplace(std::move(key), outer.with(bindings)).first->second;
+    doc_.keep(scope);
+    return scope;
   }
 
   AttributeList resolve(std::span<const RawAttribute> raw, const Bindings& scope) {
@@ -241,7 +245,8 @@ class Parser {
   }
 
   /// An outer scope and the text of the declarations made within it.
-  using ScopeKey = std::pair<const void*, std::string>;
+  using ScopeKey =
+      std::pair<const void*, std::basic_string<char, std::char_traits<char>, blocks::Allocator<char>>>;
 
   std::string_view text_;
   Encoding encoding_;

@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <new>
 
-/// The large blocks of memory that trees are made of. They are mapped by the module itself and kept for reuse
-/// when freed, so that building a tree never walks, or consolidates, what other code left on the shared heap.
-/// Any thread may take and give back blocks.
-namespace tavix::xml::blocks {
+/// Large blocks of memory, for trees and the bytes they are read from. They are mapped by the module itself
+/// and kept for reuse when freed, so that building a tree never walks, or consolidates, what other code left
+/// on the shared heap. Any thread may take and give back blocks.
+namespace tavix::blocks {
 
-/// Requests of this size or more are served here; smaller ones are better left to the shared heap.
+/// The size of the smallest block.
 inline constexpr std::size_t smallest = 64 * 1024;
+
+/// glibc consolidates all its freed small blocks on any request of this size or more, which costs in
+/// proportion to what other code has freed. Work that must not pay for that takes such requests from blocks.
+inline constexpr std::size_t consolidating_request = 1024;
 
 /// The size of the block that a request of `bytes` gets: a power of two, at least `smallest`.
 std::size_t rounded(std::size_t bytes) noexcept;
@@ -20,8 +24,8 @@ void* take(std::size_t bytes);
 /// Returns a block that `take(bytes)` gave.
 void give_back(void* block, std::size_t bytes) noexcept;
 
-/// A standard allocator that serves large requests from blocks and small ones from the shared heap, for the
-/// arrays of a tree that grow by doubling.
+/// A standard allocator that serves requests from blocks unless they are too small to make the shared heap
+/// consolidate, for the arrays of a tree and of its parse.
 template <class T>
 struct Allocator {
   using value_type = T;
@@ -32,12 +36,12 @@ struct Allocator {
 
   T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
-    return static_cast<T*>(bytes >= smallest ? take(bytes) : ::operator new(bytes));
+    return static_cast<T*>(bytes >= consolidating_request ? take(bytes) : ::operator new(bytes));
   }
 
   void deallocate(T* items, std::size_t count) noexcept {
     const std::size_t bytes = count * sizeof(T);
-    if (bytes >= smallest) {
+    if (bytes >= consolidating_request) {
       give_back(items, bytes);
     } else {
       ::operator delete(items, bytes);
@@ -47,4 +51,4 @@ struct Allocator {
   friend bool operator==(Allocator, Allocator) noexcept { return true; }
 };
 
-}  // namespace tavix::xml::blocks
+}  // namespace tavix::blocks

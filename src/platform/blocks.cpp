@@ -1,4 +1,4 @@
-#include "xml/blocks.hpp"
+#include "platform/blocks.hpp"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tavix::xml::blocks {
+namespace tavix::blocks {
 namespace {
 
 /// What the module keeps for reuse at most: enough for the trees of a large package, so that opening one
@@ -99,4 +99,4 @@ void* take(std::size_t bytes) { return cache().take(rounded(bytes)); }
 
 void give_back(void* block, std::size_t bytes) noexcept { cache().give_back(block, rounded(bytes)); }
 
-}  // namespace tavix::xml::blocks
+}  // namespace tavix::blocks
