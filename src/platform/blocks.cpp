@@ -10,9 +10,12 @@
 namespace tavix::blocks {
 namespace {
 
-/// What the module keeps for reuse at most: enough for the trees of a large package, so that opening one
-/// after another maps nothing afresh, and little beside what a process that holds such trees uses anyway.
-constexpr std::size_t kept_bytes = 64 * 1024 * 1024;
+/// What the module keeps for reuse at most: enough for the trees of the largest packages, so that opening one
+/// after another maps nothing afresh. The system may take kept pages back whenever it runs short of memory.
+constexpr std::size_t kept_bytes = 256 * 1024 * 1024;
+/// Up to this much is kept as it is; beyond, the system may take pages back. Letting it costs a system call
+/// in proportion to the block, so the blocks of one large tree stay warm without it.
+constexpr std::size_t warm_bytes = 96 * 1024 * 1024;
 
 /// Classes from `smallest` up to the largest a tree can ask for.
 constexpr std::size_t classes = 16;
@@ -30,6 +33,7 @@ constexpr std::size_t classes = 16;
 // The sanitizers watch the shared heap, and would not see blocks that the module maps.
 void* map(std::size_t bytes) { return ::operator new(bytes); }
 void unmap(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+void let_go(void* /*block*/, std::size_t /*bytes*/) noexcept {}
 constexpr bool keeps_blocks = false;
 #else
 void* map(std::size_t bytes) {
@@ -38,6 +42,9 @@ void* map(std::size_t bytes) {
   return block;
 }
 void unmap(void* block, std::size_t bytes) noexcept { munmap(block, bytes); }
+/// Lets the system reclaim the pages of a kept block when it runs short. Until it does, they stay as warm as
+/// they were.
+void let_go(void* block, std::size_t bytes) noexcept { madvise(block, bytes, MADV_FREE); }
 constexpr bool keeps_blocks = true;
 #endif
 
@@ -63,15 +70,25 @@ class Cache {
 
   void give_back(void* block, std::size_t bytes) noexcept {
     if (keeps_blocks && class_of(bytes) < classes) {
-      const std::scoped_lock lock(mutex_);
-      std::vector<void*>& free = free_[class_of(bytes)];
-      if (kept_ + bytes <= kept_bytes && free.size() < free.capacity()) {
-        free.push_back(block);
-        kept_ += bytes;
-        return;
-      }
+      // Before the block is listed, where another thread could take it, and outside the lock.
+      if (!stays_warm(bytes)) let_go(block, bytes);
+      if (list(block, bytes)) return;
     }
     unmap(block, bytes);
+  }
+
+  bool stays_warm(std::size_t bytes) {
+    const std::scoped_lock lock(mutex_);
+    return kept_ + bytes <= warm_bytes;
+  }
+
+  bool list(void* block, std::size_t bytes) {
+    const std::scoped_lock lock(mutex_);
+    std::vector<void*>& free = free_[class_of(bytes)];
+    if (kept_ + bytes > kept_bytes || free.size() == free.capacity()) return false;
+    free.push_back(block);
+    kept_ += bytes;
+    return true;
   }
 
   Cache() {

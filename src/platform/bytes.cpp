@@ -43,6 +43,7 @@ Bytes Bytes::copy_of(ByteView bytes) {
   const std::size_t size = bytes.size();
   std::shared_ptr<char> block(static_cast<char*>(blocks::take(size)),
                               [size](char* taken) { blocks::give_back(taken, size); });
+  prepare_to_fill({block.get(), size});
   std::memcpy(block.get(), bytes.data(), size);
   const std::string_view view(block.get(), size);
   return {std::move(block), view};
