@@ -3,6 +3,7 @@
 import json
 
 import pytest
+from hypothesis import given, settings, strategies as st
 from lxml import etree
 from support import corpus, refused
 
@@ -82,6 +83,41 @@ def test_a_name_follows_the_scope_it_stands_in():
     assert tree.attribute(0, "", "a") == "1"
     assert tree.attribute(5, "u", "x") == "2"
     assert json.loads(tree.node(2))["namespaces"] == [["", "e"], ["xml", XML_NS], ["p", "v"]]
+
+
+def attribute_markup():
+    """An attribute as a tag may hold it, with what may stand around and inside it, well formed or not."""
+    spaces = st.sampled_from(["", " ", "\t", "\r\n", "  "])
+    return st.tuples(
+        st.sampled_from([" ", "\n", ""]),
+        st.sampled_from(["b", "c", "w:b", "v:c", "b/", "=b"]),
+        spaces,
+        st.sampled_from(["=", ""]),
+        spaces,
+        st.sampled_from(["'", '"', ""]),
+        st.sampled_from(["1", "x y", "x>y", "a&amp;b", "\t1\n", "urn:v", "&#60;", "<", "/"]),
+        st.sampled_from(["'", '"']),
+    ).map("".join)
+
+
+@settings(max_examples=400)
+@given(
+    st.sampled_from(["a", "w:a", "v:a", "a:"]),
+    # lxml refuses some namespace names that XML allows, so only these are declared.
+    st.lists(st.one_of(attribute_markup(), st.sampled_from([" xmlns:v='urn:v'", ' xmlns="urn:d"'])), max_size=5),
+    st.sampled_from(["", " ", "\n"]),
+    st.sampled_from([">text</{}>", "/>", "/ >", "></{} >"]),
+)
+def test_tags_read_as_lxml_reads_them(name, attributes, space, end):
+    tag = f"<{name}{''.join(attributes)}{space}{end.format(name)}"
+    data = f"<r xmlns:w='urn:w'>{tag}</r>".encode()
+    try:
+        expected = canonical(data)
+    except etree.XMLSyntaxError:
+        with pytest.raises(ValueError):
+            Xml(data)
+    else:
+        assert canonical(rewritten(data)) == expected
 
 
 MANY = "".join(f" a{i}=''" for i in range(10, 50))

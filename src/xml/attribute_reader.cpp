@@ -7,6 +7,7 @@
 #include "platform/error.hpp"
 #include "xml/characters.hpp"
 #include "xml/limits.hpp"
+#include "xml/name_hash.hpp"
 #include "xml/references.hpp"
 
 namespace tavix::xml {
@@ -72,7 +73,7 @@ void AttributeReader::split(std::string_view text) {
        cursor_ = white_space.skip_in(text_, cursor_)) {
     const std::string_view name = take_name();
     check_unique(name);
-    found_.push_back({name, take_value()});
+    found_.push_back({name, take_value(), name_hash(name)});
   }
 }
 

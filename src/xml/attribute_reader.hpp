@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blocks.hpp"
 #include "platform/position_index.hpp"
 
 namespace tavix::xml {
@@ -14,6 +15,7 @@ namespace tavix::xml {
 struct RawAttribute {
   std::string_view name;   ///< As written, unchecked.
   std::string_view value;  ///< Normalised and checked.
+  std::size_t hash = 0;    ///< `name_hash(name)`.
 };
 
 /// Reads the attributes of one tag after another, reusing its buffers.
@@ -35,7 +37,7 @@ class AttributeReader {
 
   std::string_view text_;
   std::size_t cursor_ = 0;
-  std::vector<RawAttribute> found_;
+  std::vector<RawAttribute, blocks::Allocator<RawAttribute>> found_;
   PositionIndex names_;    ///< `found_` by name, filled only for a tag with many attributes.
   std::string rewritten_;  ///< The values that normalising changed.
 };

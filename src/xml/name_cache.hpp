@@ -19,17 +19,19 @@ class NameCache {
  public:
   NameCache(std::size_t input_size, Document& owner);
 
-  /// What `Name::resolve` gives, borrowed from the tree. Requires that every `scope` outlives the last call.
-  Name resolve(std::string_view lexical, const Bindings& scope, NameOf role);
+  /// What `Name::resolve` gives, borrowed from the tree. Requires that `hash` is `name_hash(lexical)`, and
+  /// that every `scope` outlives the last call.
+  Name resolve(std::string_view lexical, std::size_t hash, const Bindings& scope, NameOf role);
 
  private:
   struct Entry {
     std::optional<Name> name;
     const void* scope = nullptr;  ///< The last list in which the name was found to hold.
+    std::size_t hash = 0;
     NameOf role = NameOf::element;
   };
 
-  Entry& entry_for(std::string_view lexical, NameOf role);
+  Entry& entry_for(std::string_view lexical, std::size_t hash, NameOf role);
 
   std::vector<Entry, blocks::Allocator<Entry>> entries_;
   Document* owner_;

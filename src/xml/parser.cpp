@@ -18,6 +18,7 @@
 #include "xml/characters.hpp"
 #include "xml/declaration.hpp"
 #include "xml/name_cache.hpp"
+#include "xml/name_hash.hpp"
 #include "xml/references.hpp"
 #include "xml/tokenizer.hpp"
 
@@ -124,8 +125,8 @@ class Parser {
  private:
   void read(const Token& token) {
     switch (token.kind) {
-      case Token::Kind::start_tag: open(add_element(token.content)); break;
-      case Token::Kind::empty_tag: add_element(token.content); break;
+      case Token::Kind::start_tag: open(add_element(token)); break;
+      case Token::Kind::empty_tag: add_element(token); break;
       case Token::Kind::end_tag: close(token.content); break;
       case Token::Kind::text: add_text(token.content); break;
       case Token::Kind::reference: add_reference(token.content); break;
@@ -152,18 +153,25 @@ class Parser {
     --depth_;
   }
 
-  NodeId add_element(std::string_view tag) {
+  NodeId add_element(const Token& tag) {
     check_depth(depth_ + 1, depth_limit_);
-    const auto [lexical, rest] = split_name(tag);
+    if (const ScannedTag* scanned = tag.scanned) {
+      return add_element(scanned->name, scanned->name_hash, scanned->attributes, scanned->declares);
+    }
+    const auto [lexical, rest] = split_name(tag.content);
     const std::span<const RawAttribute> raw = reader_.attributes(rest);
+    return add_element(lexical, name_hash(lexical), raw, std::ranges::any_of(raw, is_declaration));
+  }
 
+  NodeId add_element(std::string_view lexical, std::size_t hash, std::span<const RawAttribute> raw,
+                     bool declares) {
     const Bindings& outer = parent_ ? doc_.element(*parent_).namespaces : base_namespaces();
-    const Bindings& scope = std::ranges::any_of(raw, is_declaration) ? declare(outer, raw) : outer;
+    const Bindings& scope = declares ? declare(outer, raw) : outer;
     context_size_ += scope.context_size();
     check_context_size(context_size_);
 
-    return doc_.add(parent_, Element{names_.resolve(lexical, scope, NameOf::element), resolve(raw, scope),
-                                     Bindings::borrowing(scope)});
+    return doc_.add(parent_, Element{names_.resolve(lexical, hash, scope, NameOf::element),
+                                     resolve(raw, declares, scope), Bindings::borrowing(scope)});
   }
 
   /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
@@ -181,14 +189,14 @@ class Parser {
     return scope;
   }
 
-  AttributeList resolve(std::span<const RawAttribute> raw, const Bindings& scope) {
+  AttributeList resolve(std::span<const RawAttribute> raw, bool declares, const Bindings& scope) {
     if (raw.empty()) return {};
-    AttributeList attributes =
-        AttributeList::in(doc_.arena(), raw.size() - std::ranges::count_if(raw, is_declaration));
+    AttributeList attributes = AttributeList::in(
+        doc_.arena(), raw.size() - (declares ? std::ranges::count_if(raw, is_declaration) : 0));
     DuplicateFinder duplicates;
     for (const RawAttribute& attribute : raw) {
-      if (is_declaration(attribute)) continue;
-      attributes.push_back({names_.resolve(attribute.name, scope, NameOf::attribute),
+      if (declares && is_declaration(attribute)) continue;
+      attributes.push_back({names_.resolve(attribute.name, attribute.hash, scope, NameOf::attribute),
                             TreeString::in(doc_.arena(), attribute.value)});
       duplicates.check_last(attributes, [&] { return shares_a_namespace_cached(scope); });
     }

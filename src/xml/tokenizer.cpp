@@ -29,6 +29,14 @@ Token Tokenizer::next() {
 }
 
 Token Tokenizer::tag() {
+  if (rest_.size() > 1 && rest_[1] != '/') {
+    if (const std::optional<ScannedTag> scanned = scanner_.scan(rest_)) {
+      scanned_ = *scanned;
+      const std::size_t closing = scanned_.empty ? 2 : 1;
+      const Token::Kind kind = scanned_.empty ? Token::Kind::empty_tag : Token::Kind::start_tag;
+      return {kind, take(1, scanned_.size - closing, closing), &scanned_};
+    }
+  }
   const std::size_t end = tag_end();
   if (rest_[1] == '/') return {Token::Kind::end_tag, take(2, end, 1)};
   if (rest_[end - 1] == '/') return {Token::Kind::empty_tag, take(1, end - 1, 2)};

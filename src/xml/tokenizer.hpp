@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/error.hpp"
+#include "xml/tag_scanner.hpp"
 
 namespace tavix::xml {
 
@@ -24,10 +25,12 @@ struct Token {
 
   Kind kind;
   std::string_view content;
+  /// For a start or empty tag that was read in one pass, what it holds; valid until the next token.
+  const ScannedTag* scanned = nullptr;
 };
 
-/// Cuts text into tokens without allocating. Throws `Invalid` for markup that is unknown or never ends; how
-/// tokens fit together, and what is inside them, is the parser's business.
+/// Cuts text into tokens, reusing its buffers. Throws `Invalid` for markup that is unknown or never ends; how
+/// tokens fit together, and what is inside them, is the parser's business, though most tags come read.
 class Tokenizer {
  public:
   explicit Tokenizer(std::string_view text) noexcept : rest_(text) {}
@@ -54,6 +57,8 @@ class Tokenizer {
   std::string_view take(std::size_t start, std::size_t end, std::size_t closing) noexcept;
 
   std::string_view rest_;
+  TagScanner scanner_;
+  ScannedTag scanned_;
 };
 
 Error ill_formed(std::string_view fault);
