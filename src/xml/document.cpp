@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/bytes.hpp"
 #include "platform/containers.hpp"
 #include "xml/limits.hpp"
 
@@ -127,6 +128,14 @@ Element& Document::element_mut(NodeId id) {
   std::ignore = element(id);
   ++revision_;
   return std::get<Element>(at(id).kind_);
+}
+
+void Document::reserve(std::size_t slots) {
+  if (slots <= nodes_.size()) return;
+  nodes_.reserve(slots);
+  // Faults on the fresh pages of a large tree would cost more than filling it does.
+  prepare_to_fill(
+      {reinterpret_cast<char*>(nodes_.data() + nodes_.size()), (slots - nodes_.size()) * sizeof(Node)});
 }
 
 void Document::set_root() {

@@ -241,7 +241,8 @@ class Document {
 
   // For the parser
 
-  void reserve(std::size_t slots) { nodes_.reserve(slots); }
+  /// Makes room for `slots` nodes in all, and has the memory for them ready.
+  void reserve(std::size_t slots);
   /// The memory of this tree's lists and texts, for building nodes in place.
   Arena& arena() noexcept { return arena_; }
 

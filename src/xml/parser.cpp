@@ -103,6 +103,16 @@ class DuplicateFinder {
   std::unordered_set<Name, Hash, Equal> seen_;
 };
 
+/// About the number of nodes in `text`, seldom fewer: a node for each tag but an end tag, and a text for each
+/// tag that follows a byte other than ">".
+std::size_t node_estimate(std::string_view text) noexcept {
+  std::size_t count = 1;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    count += (at + 1 == text.size() || text[at + 1] != '/' ? 1 : 0) + (at > 0 && text[at - 1] != '>' ? 1 : 0);
+  }
+  return count;
+}
+
 class Parser {
  public:
   /// Requires that `text` has passed `check_value`.
@@ -114,8 +124,7 @@ class Parser {
   }
 
   Document run() && {
-    // There is about one node to a tag, since a text is usually followed by an end tag.
-    doc_.reserve(std::min<std::size_t>(std::ranges::count(text_, '<'), max_slots));
+    doc_.reserve(std::min(node_estimate(text_), max_slots));
     for (Tokenizer tokens(text_); !tokens.done();) read(tokens.next());
     if (parent_) throw Error::invalid("Unclosed XML element");
     doc_.set_root();
