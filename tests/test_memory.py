@@ -4,6 +4,7 @@ import ctypes
 import gc
 import json
 import os
+import pathlib
 import subprocess
 import sys
 
@@ -100,6 +101,27 @@ def test_an_open_package_keeps_its_metadata_parsed_not_inflated():
     edited = saved["word/_rels/document.xml.rels"]
     assert edited.endswith(b" " * (200 << 10))
     assert etree.fromstring(edited.strip()).find(f"{{{RELATIONSHIPS}}}Relationship").get("Id") == id
+
+
+def resident_bytes():
+    return int(pathlib.Path("/proc/self/statm").read_text().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def test_a_long_edit_session_reuses_what_its_edits_free():
+    tree = _core.Xml(b"<a><b>x</b></a>")
+    [b] = tree.element_children(tree.root)
+
+    def session():
+        # Texts of every size up to a few KiB, so that each edit frees a piece that the next may not fit.
+        for number in range(20_000):
+            tree.set_text(b, "text " * (1 + number % 600))
+
+    session()
+    before = resident_bytes()
+    session()
+    session()
+    # Kept, the pieces of each session would come to about 30 MiB.
+    assert resident_bytes() - before < 4 << 20
 
 
 if __name__ == "__main__":

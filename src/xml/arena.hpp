@@ -9,7 +9,8 @@ namespace tavix::xml {
 
 /// The memory of one tree's small pieces: attribute lists, texts and child lists. It comes from large blocks
 /// that the arena releases together when it dies, so that dropping a tree costs a handful of releases.
-/// Pieces that an edit frees are kept by size and given out again, so a long edit session reuses them.
+/// Pieces that an edit frees are kept by size and given out again, and a piece with a block of its own goes
+/// back with it, so a long edit session does not grow the tree beyond what it holds at its largest.
 ///
 /// Not synchronised: a tree allocates only under its exclusive lock.
 class Arena {
@@ -44,16 +45,20 @@ class Arena {
   struct Block {
     void* start;
     std::size_t size;
+    bool own;  ///< Whether it holds one piece only, which it starts with.
   };
   struct FreePiece {
     FreePiece* next;
   };
 
+  /// Pieces up to `exact_sizes` bytes are kept by their size in granules; larger ones by powers of two.
   static constexpr std::size_t granule = 8;
-  /// Larger pieces are not reused: edits free them rarely, and they are left until the arena dies.
-  static constexpr std::size_t largest_reused = 512;
+  static constexpr std::size_t exact_sizes = 512;
+  static constexpr std::size_t size_classes = exact_sizes / granule + 1 + 21;
 
-  static std::size_t class_of(std::size_t bytes) noexcept { return (bytes + granule - 1) / granule; }
+  /// The class of a request of `bytes`, each of whose pieces has `rounded(bytes)` bytes.
+  static std::size_t class_of(std::size_t bytes) noexcept;
+  static std::size_t rounded(std::size_t bytes) noexcept;
 
   void* allocate_fresh(std::size_t bytes);
   void swap(Arena& other) noexcept;
@@ -62,7 +67,7 @@ class Arena {
   char* end_ = nullptr;
   std::size_t next_block_ = 0;
   std::vector<Block> blocks_;
-  std::array<FreePiece*, largest_reused / granule + 1> free_{};
+  std::array<FreePiece*, size_classes> free_{};
 };
 
 }  // namespace tavix::xml
