@@ -108,7 +108,7 @@ NodeId some_scope(const Document& input, Choices& choices) {
 void mutate_value(Document& input, Choices& choices) {
   const NodeId owner = choices.pick(elements_in(input, some_scope(input, choices)));
   const auto [name, value] = choices.pick(input.element(owner).attributes);
-  input.set_attribute(owner, name.namespace_(), name.local(), unicode::repaired(mutated(value)));
+  input.set_attribute(owner, name.namespace_(), name.local(), unicode::repaired(mutated(value.str())));
 }
 
 void mutate_input(Document& input, Choices& choices) {

@@ -103,7 +103,11 @@ def test_an_open_package_keeps_its_metadata_parsed_not_inflated():
     assert etree.fromstring(edited.strip()).find(f"{{{RELATIONSHIPS}}}Relationship").get("Id") == id
 
 
-def resident_bytes():
+def memory_in_use():
+    """A sanitizer's count of allocated bytes, which sees the blocks of trees; else the resident bytes, since trees
+    map their blocks themselves. A sanitizer keeps freed memory resident for a while."""
+    if getattr(ctypes.CDLL(None), "__sanitizer_get_current_allocated_bytes", None):
+        return heap_in_use()
     return int(pathlib.Path("/proc/self/statm").read_text().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
@@ -117,11 +121,11 @@ def test_a_long_edit_session_reuses_what_its_edits_free():
             tree.set_text(b, "text " * (1 + number % 600))
 
     session()
-    before = resident_bytes()
+    before = memory_in_use()
     session()
     session()
     # Kept, the pieces of each session would come to about 30 MiB.
-    assert resident_bytes() - before < 4 << 20
+    assert memory_in_use() - before < 4 << 20
 
 
 if __name__ == "__main__":
