@@ -12,10 +12,10 @@ namespace {
 
 /// What the module keeps for reuse at most: enough for the trees of the largest packages, so that opening one
 /// after another maps nothing afresh. The system may take kept pages back whenever it runs short of memory.
-constexpr std::size_t kept_bytes = 256 * 1024 * 1024;
+constexpr std::size_t kept_bytes = std::size_t{256} * 1024 * 1024;
 /// Up to this much is kept as it is; beyond, the system may take pages back. Letting it costs a system call
 /// in proportion to the block, so the blocks of one large tree stay warm without it.
-constexpr std::size_t warm_bytes = 96 * 1024 * 1024;
+constexpr std::size_t warm_bytes = std::size_t{96} * 1024 * 1024;
 
 /// Classes from `smallest` up to the largest a tree can ask for.
 constexpr std::size_t classes = 16;
@@ -93,8 +93,9 @@ class Cache {
 
   Cache() {
     // Room for every block that could be kept, so that giving one back never allocates.
-    for (std::size_t index = 0; index < classes; ++index)
+    for (std::size_t index = 0; index < classes; ++index) {
       free_[index].reserve(kept_bytes / (smallest << index));
+    }
   }
 
  private:
@@ -104,7 +105,7 @@ class Cache {
 };
 
 Cache& cache() {
-  static Cache* const shared = new Cache();  // Never destroyed: trees may outlive static destruction.
+  static auto* const shared = new Cache();  // Never destroyed: trees may outlive static destruction.
   return *shared;
 }
 

@@ -9,7 +9,7 @@
 namespace tavix::blocks {
 
 /// The size of the smallest block.
-inline constexpr std::size_t smallest = 64 * 1024;
+inline constexpr std::size_t smallest = std::size_t{64} * 1024;
 
 /// glibc consolidates all its freed small blocks on any request of this size or more, which costs in
 /// proportion to what other code has freed. Work that must not pay for that takes such requests from blocks.

@@ -16,26 +16,28 @@ class Shared {
  public:
   template <class... Args>
   explicit Shared(std::in_place_t, Args&&... args)
-      : bits_(reinterpret_cast<std::uintptr_t>(new Block{T(std::forward<Args>(args)...)})) {}
+      : address_(reinterpret_cast<char*>(new Block{T(std::forward<Args>(args)...)})) {}
 
   /// A pointer to the value of `owner` that holds no share and costs no count: it is valid only for as long
   /// as some other pointer keeps the value, which whoever borrows sees to. Its copies share ownership again;
   /// a move passes the loan on, so a borrowed pointer must stay where that other pointer covers it.
-  static Shared borrowing(const Shared& owner) noexcept { return Shared(owner.bits_ | borrowed); }
+  static Shared borrowing(const Shared& owner) noexcept {
+    return Shared(reinterpret_cast<char*>(owner.block()) + 1);
+  }
 
-  Shared(const Shared& other) noexcept : bits_(reinterpret_cast<std::uintptr_t>(other.block())) {
+  Shared(const Shared& other) noexcept : address_(reinterpret_cast<char*>(other.block())) {
     block()->owners.fetch_add(1, std::memory_order_relaxed);
   }
 
-  Shared(Shared&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+  Shared(Shared&& other) noexcept : address_(std::exchange(other.address_, nullptr)) {}
 
   Shared& operator=(Shared other) noexcept {
-    std::swap(bits_, other.bits_);
+    std::swap(address_, other.address_);
     return *this;
   }
 
   ~Shared() {
-    if (bits_ != 0 && (bits_ & borrowed) == 0 &&
+    if (address_ != nullptr && !is_borrowed() &&
         block()->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       destroy(block());
     }
@@ -55,16 +57,16 @@ class Shared {
     std::atomic<std::size_t> owners = 1;
   };
 
-  static constexpr std::uintptr_t borrowed = 1;  // Blocks are aligned, so the lowest bit is free.
+  explicit Shared(char* address) noexcept : address_(address) {}
 
-  explicit Shared(std::uintptr_t bits) noexcept : bits_(bits) {}
-
-  Block* block() const noexcept { return reinterpret_cast<Block*>(bits_ & ~borrowed); }
+  bool is_borrowed() const noexcept { return (reinterpret_cast<std::uintptr_t>(address_) & 1) != 0; }
+  Block* block() const noexcept { return reinterpret_cast<Block*>(address_ - (is_borrowed() ? 1 : 0)); }
 
   /// The rare case, kept out of the many places where a node is moved or dropped.
   [[gnu::noinline]] static void destroy(Block* block) noexcept { delete block; }
 
-  std::uintptr_t bits_;  ///< The block, and whether this pointer borrows it.
+  /// The block's address, and one more when this pointer borrows it: blocks are aligned, so that is no block.
+  char* address_;
 };
 
 }  // namespace tavix

@@ -9,7 +9,7 @@ namespace tavix::xml {
 namespace {
 
 /// Blocks double from the smallest up to this size, so that small trees stay small and large ones take few.
-constexpr std::size_t largest_block = 1024 * 1024;
+constexpr std::size_t largest_block = std::size_t{1024} * 1024;
 
 /// The largest piece that shares a block of `block_size` with others.
 constexpr std::size_t shared_piece_limit(std::size_t block_size) noexcept { return block_size / 4; }

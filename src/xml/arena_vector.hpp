@@ -75,7 +75,7 @@ class ArenaVector {
   /// Appends, with room already there when the list was made `in` an arena for this many items.
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ == capacity()) reallocate(std::max<std::size_t>(4, 2 * size_));
+    if (size_ == capacity()) reallocate(std::max<std::size_t>(4, std::size_t{2} * size_));
     T* made = new (items_ + size_) T(std::forward<Args>(args)...);
     ++size_;
     return *made;

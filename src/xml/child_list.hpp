@@ -75,7 +75,7 @@ class ChildList {
   NodeId* data() noexcept { return is_spilled() ? storage_.spilled : storage_.local.data(); }
 
   void grow(std::size_t capacity, Arena& arena) {
-    NodeId* block = arena.allocate_array<NodeId>(capacity);
+    auto* block = arena.allocate_array<NodeId>(capacity);
     std::ranges::copy(ids(), block);
     if (is_spilled()) arena.release_array(storage_.spilled, capacity_);
     storage_.spilled = block;

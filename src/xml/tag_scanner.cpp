@@ -1,5 +1,6 @@
 #include "xml/tag_scanner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -49,10 +50,8 @@ bool is_declaration(std::string_view name) noexcept {
 
 /// Whether a value holds what normalising would change, or what may not stand in it.
 bool needs_care(std::string_view value) noexcept {
-  for (const char c : value) {
-    if (c == '&' || c == '<' || c == '\t' || c == '\r' || c == '\n') return true;
-  }
-  return false;
+  return std::ranges::any_of(
+      value, [](char c) { return c == '&' || c == '<' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 }  // namespace
@@ -80,8 +79,9 @@ std::optional<ScannedTag> TagScanner::scan(std::string_view text) {
     // An attribute must follow white space, which ends the name or value before it.
     if (class_of(c) != Byte::space) return std::nullopt;
     skip_space(text, at);
-    if (at < text.size() && class_of(text[at]) == Byte::name && !scan_attribute(text, at))
+    if (at < text.size() && class_of(text[at]) == Byte::name && !scan_attribute(text, at)) {
       return std::nullopt;
+    }
   }
   if (tag.size == 0) return std::nullopt;
   tag.attributes = found_;
@@ -111,10 +111,9 @@ bool TagScanner::scan_attribute(std::string_view text, std::size_t& at) {
 }
 
 bool TagScanner::is_repeated(const RawAttribute& attribute) const noexcept {
-  for (const RawAttribute& earlier : found_) {
-    if (earlier.hash == attribute.hash && earlier.name == attribute.name) return true;
-  }
-  return false;
+  return std::ranges::any_of(found_, [&](const RawAttribute& earlier) {
+    return earlier.hash == attribute.hash && earlier.name == attribute.name;
+  });
 }
 
 }  // namespace tavix::xml

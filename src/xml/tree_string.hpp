@@ -19,7 +19,7 @@ namespace tavix::xml {
 class TreeString {
  public:
   TreeString() noexcept { words_.local[0] = '\0'; }
-  TreeString(std::string_view text) : size_(checked_size(text)) {  // NOLINT(google-explicit-constructor)
+  TreeString(std::string_view text) : size_(narrowed_size(text)) {  // NOLINT(google-explicit-constructor)
     if (is_local()) {
       place(text);
     } else {
@@ -35,7 +35,7 @@ class TreeString {
   /// A copy of `text` in `arena`.
   static TreeString in(Arena& arena, std::string_view text) {
     TreeString made;
-    made.size_ = checked_size(text);
+    made.size_ = narrowed_size(text);
     if (made.is_local()) {
       made.place(text);
     } else {
@@ -88,10 +88,10 @@ class TreeString {
   }
 
  private:
-  enum class Mode : std::uint32_t { local, in_arena, owned };
+  enum class Mode : std::uint8_t { local, in_arena, owned };
   static constexpr std::size_t local_capacity = 8;
 
-  static std::uint32_t checked_size(std::string_view text) noexcept {
+  static std::uint32_t narrowed_size(std::string_view text) noexcept {
     return static_cast<std::uint32_t>(text.size());
   }
 
