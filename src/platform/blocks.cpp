@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace tavix::blocks {
@@ -52,9 +54,18 @@ std::size_t class_of(std::size_t rounded_bytes) noexcept {
   return std::countr_zero(rounded_bytes) - std::countr_zero(smallest);
 }
 
+/// Smaller requests get pieces cut from a block, which are kept for reuse for good.
+constexpr std::size_t smallest_piece = 1024;
+constexpr std::size_t piece_classes = 6;  // Up to half a block.
+
+std::size_t piece_class_of(std::size_t rounded_bytes) noexcept {
+  return std::countr_zero(rounded_bytes) - std::countr_zero(smallest_piece);
+}
+
 class Cache {
  public:
   void* take(std::size_t bytes) {
+    if (bytes < smallest) return take_piece(bytes);
     if (keeps_blocks && class_of(bytes) < classes) {
       const std::scoped_lock lock(mutex_);
       std::vector<void*>& free = free_[class_of(bytes)];
@@ -69,12 +80,34 @@ class Cache {
   }
 
   void give_back(void* block, std::size_t bytes) noexcept {
+    if (bytes < smallest) return give_back_piece(block, bytes);
     if (keeps_blocks && class_of(bytes) < classes) {
       // Before the block is listed, where another thread could take it, and outside the lock.
       if (!stays_warm(bytes)) let_go(block, bytes);
       if (list(block, bytes)) return;
     }
     unmap(block, bytes);
+  }
+
+  void* take_piece(std::size_t bytes) {
+    if (!keeps_blocks) return map(bytes);
+    FreePiece*& free = pieces_[piece_class_of(bytes)];
+    {
+      const std::scoped_lock lock(mutex_);
+      if (free != nullptr) return std::exchange(free, free->next);
+    }
+    auto* block = static_cast<char*>(take(smallest));
+    const std::scoped_lock lock(mutex_);
+    for (std::size_t offset = bytes; offset < smallest; offset += bytes)
+      free = new (block + offset) FreePiece{free};
+    return block;
+  }
+
+  void give_back_piece(void* piece, std::size_t bytes) noexcept {
+    if (!keeps_blocks) return unmap(piece, bytes);
+    FreePiece*& free = pieces_[piece_class_of(bytes)];
+    const std::scoped_lock lock(mutex_);
+    free = new (piece) FreePiece{free};
   }
 
   bool stays_warm(std::size_t bytes) {
@@ -100,7 +133,12 @@ class Cache {
 
  private:
   std::mutex mutex_;
+  struct FreePiece {
+    FreePiece* next;
+  };
+
   std::array<std::vector<void*>, classes> free_;
+  std::array<FreePiece*, piece_classes> pieces_{};
   std::size_t kept_ = 0;
 };
 
@@ -111,7 +149,7 @@ Cache& cache() {
 
 }  // namespace
 
-std::size_t rounded(std::size_t bytes) noexcept { return std::bit_ceil(std::max(bytes, smallest)); }
+std::size_t rounded(std::size_t bytes) noexcept { return std::bit_ceil(std::max(bytes, smallest_piece)); }
 
 void* take(std::size_t bytes) { return cache().take(rounded(bytes)); }
 

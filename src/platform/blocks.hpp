@@ -15,7 +15,8 @@ inline constexpr std::size_t smallest = std::size_t{64} * 1024;
 /// proportion to what other code has freed. Work that must not pay for that takes such requests from blocks.
 inline constexpr std::size_t consolidating_request = 1024;
 
-/// The size of the block that a request of `bytes` gets: a power of two, at least `smallest`.
+/// The size of the block that a request of `bytes` gets: a power of two, at least 1 KiB. Those smaller than
+/// `smallest` are cut from larger blocks.
 std::size_t rounded(std::size_t bytes) noexcept;
 
 /// A block of `rounded(bytes)` bytes, aligned for any type. Throws `std::bad_alloc`.

@@ -8,7 +8,8 @@
 namespace tavix::xml {
 namespace {
 
-/// Blocks double from the smallest up to this size, so that small trees stay small and large ones take few.
+/// Blocks double from the first up to the largest, so that small trees stay small and large ones take few.
+constexpr std::size_t first_block = 1024;
 constexpr std::size_t largest_block = std::size_t{1024} * 1024;
 
 /// The largest piece that shares a block of `block_size` with others.
@@ -51,7 +52,7 @@ void* Arena::allocate(std::size_t bytes) {
 }
 
 void* Arena::allocate_fresh(std::size_t bytes) {
-  next_block_ = std::clamp(2 * next_block_, blocks::smallest, largest_block);
+  next_block_ = std::clamp(2 * next_block_, first_block, largest_block);
   if (bytes > shared_piece_limit(next_block_)) {
     // A piece this large gets a block of its own, and leaves the current one to the pieces after it.
     blocks_.reserve(blocks_.size() + 1);
@@ -67,7 +68,7 @@ void* Arena::allocate_fresh(std::size_t bytes) {
 
 void Arena::release(void* piece, std::size_t bytes) noexcept {
   if (piece == nullptr) return;
-  if (bytes > shared_piece_limit(blocks::smallest)) {  // Only so large a piece can have a block of its own.
+  if (bytes > shared_piece_limit(first_block)) {  // Only so large a piece can have a block of its own.
     const auto own =
         std::ranges::find_if(blocks_, [&](const Block& block) { return block.own && block.start == piece; });
     if (own != blocks_.end()) {
