@@ -80,7 +80,10 @@ class Cache {
   }
 
   void give_back(void* block, std::size_t bytes) noexcept {
-    if (bytes < smallest) return give_back_piece(block, bytes);
+    if (bytes < smallest) {
+      give_back_piece(block, bytes);
+      return;
+    }
     if (keeps_blocks && class_of(bytes) < classes) {
       // Before the block is listed, where another thread could take it, and outside the lock.
       if (!stays_warm(bytes)) let_go(block, bytes);
@@ -98,13 +101,17 @@ class Cache {
     }
     auto* block = static_cast<char*>(take(smallest));
     const std::scoped_lock lock(mutex_);
-    for (std::size_t offset = bytes; offset < smallest; offset += bytes)
+    for (std::size_t offset = bytes; offset < smallest; offset += bytes) {
       free = new (block + offset) FreePiece{free};
+    }
     return block;
   }
 
   void give_back_piece(void* piece, std::size_t bytes) noexcept {
-    if (!keeps_blocks) return unmap(piece, bytes);
+    if (!keeps_blocks) {
+      unmap(piece, bytes);
+      return;
+    }
     FreePiece*& free = pieces_[piece_class_of(bytes)];
     const std::scoped_lock lock(mutex_);
     free = new (piece) FreePiece{free};
