@@ -43,6 +43,10 @@ def declarations(count):
     return round_trip("<a" + "".join(f" xmlns:p{i}='urn:{i}'" for i in range(count)) + "/>")
 
 
+def references(count):
+    return round_trip("<a>" + "x&amp;" * count + "</a>")
+
+
 def lxml_parsed(data):
     """Leaves the heap as a program does that has just dropped a tree of lxml's."""
     etree.fromstring(data)
@@ -89,3 +93,4 @@ def rows():
     yield scaling("Parse and serialise 100,000 paragraphs", paragraphs, 100_000, target=XML_SCALING)
     yield scaling("Parse and serialise one tag of 100,000 attributes", attributes, 100_000, target=XML_SCALING)
     yield scaling("Parse and serialise one tag of 100,000 declarations", declarations, 100_000, target=XML_SCALING)
+    yield scaling("Parse and serialise one text of 100,000 references", references, 100_000, target=XML_SCALING)

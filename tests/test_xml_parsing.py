@@ -120,6 +120,15 @@ def test_tags_read_as_lxml_reads_them(name, attributes, space, end):
         assert canonical(rewritten(data)) == expected
 
 
+@pytest.mark.parametrize("count", [2, 9, 200, 3000])
+def test_a_text_read_in_many_pieces_is_whole(count):
+    # The pieces cross the sizes at which a text leaves its node and at which its memory grows.
+    pieces = ["x", "&amp;", "&#x4E2D;", "<![CDATA[<c>]]>", "\r\n", "y" * 700]
+    text = "".join(pieces[i % len(pieces)] for i in range(count))
+    data = f"<a>{text}<b/>{text}</a>".encode()
+    assert canonical(rewritten(data)) == canonical(data)
+
+
 MANY = "".join(f" a{i}=''" for i in range(10, 50))
 MANY_R = "".join(f" r:a{i}=''" for i in range(40))
 

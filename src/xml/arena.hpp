@@ -36,6 +36,10 @@ class Arena {
   /// Gives back a piece that `allocate(bytes)` returned, for reuse.
   void release(void* piece, std::size_t bytes) noexcept;
 
+  /// The bytes that a piece of `allocate(bytes)` has room for. A piece may grow into that room, to be
+  /// released with the size it then has.
+  static std::size_t room(std::size_t bytes) noexcept { return rounded(bytes); }
+
   template <class T>
   void release_array(T* items, std::size_t count) noexcept {
     release(items, count * sizeof(T));

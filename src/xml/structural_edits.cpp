@@ -47,10 +47,7 @@ void Document::append_text(std::optional<NodeId> parent, std::string_view text) 
   const std::span<const NodeId> siblings = content(parent);
   if (Text* last = siblings.empty() ? nullptr : std::get_if<Text>(&at(siblings.back()).kind_)) {
     ++revision_;
-    std::string joined(last->value);
-    joined += text;
-    last->value.release_to(arena_);
-    last->value = TreeString::in(arena_, joined);
+    last->value.append_in(arena_, text);
   } else {
     add(parent, Text{TreeString::in(arena_, text)});
   }

@@ -47,6 +47,30 @@ class TreeString {
     return made;
   }
 
+  /// Appends `more`, in place when this lies in `arena` with room for it, so that many appends to one text
+  /// take time in proportion to its final length. Requires that any arena text is from `arena`.
+  void append_in(Arena& arena, std::string_view more) {
+    const std::uint32_t size = size_ + narrowed_size(more);
+    if (mode_ == Mode::in_arena && Arena::room(size_) >= size) {
+      std::memcpy(const_cast<char*>(words_.pointer) + size_, more.data(), more.size());
+      size_ = size;
+      return;
+    }
+    TreeString grown;
+    grown.size_ = size;
+    char* out = grown.words_.local;
+    if (!grown.is_local()) {
+      out = static_cast<char*>(arena.allocate(size));
+      grown.words_.pointer = out;
+      grown.mode_ = Mode::in_arena;
+    }
+    const std::string_view old = view();
+    if (!old.empty()) std::memcpy(out, old.data(), old.size());
+    if (!more.empty()) std::memcpy(out + old.size(), more.data(), more.size());
+    release_to(arena);
+    *this = std::move(grown);
+  }
+
   TreeString(const TreeString& other) : TreeString(other.view()) {}
   TreeString(TreeString&& other) noexcept
       : words_(other.words_),
