@@ -128,5 +128,36 @@ def test_a_long_edit_session_reuses_what_its_edits_free():
     assert memory_in_use() - before < 4 << 20
 
 
+SMALL_TREES = """
+import ctypes, gc, os, pathlib
+from tavix import _core
+
+def resident():
+    return int(pathlib.Path("/proc/self/statm").read_text().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+before = resident()
+# Texts of up to 6000 bytes, so that the trees take pieces of every size.
+trees = [_core.Xml(b"<a>%s</a>" % (b"x" * (number % 61 * 100))) for number in range(60_000)]
+held = resident()
+del trees
+gc.collect()
+# glibc keeps what Python and the trees' other objects freed unless told to give it back; that is not ours to test.
+ctypes.CDLL(None).malloc_trim(0)
+print(before >> 20, held >> 20, resident() >> 20)
+"""
+
+
+@pytest.mark.skipif(
+    hasattr(ctypes.CDLL(None), "__sanitizer_get_current_allocated_bytes"),
+    reason="under a sanitizer trees take their memory from the shared heap, not from the module's own blocks",
+)
+def test_dropping_many_small_trees_gives_their_memory_back():
+    child = subprocess.run([sys.executable, "-P", "-c", SMALL_TREES], capture_output=True, text=True, check=True)
+    before, held, after = map(int, child.stdout.split())
+    kept = 256  # MiB: what the module keeps for reuse at most, some of it warm.
+    assert held - before > 2 * kept
+    assert after - before < kept + 32
+
+
 if __name__ == "__main__":
     print(json.dumps(growth()))
