@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "xml/document.hpp"
+#include "xml/name_hash.hpp"
 
 namespace tavix::xml {
 namespace {
 
 constexpr std::size_t max_probes = 4;
 
-/// `a == b` for the short names of a document, without a call.
+/// Whether the first and the last `sizeof(Word)` bytes of `a` and `b` agree; `a` and `b` are that long at
+/// least.
+template <class Word>
+bool same_ends(std::string_view a, std::string_view b) noexcept {
+  const std::size_t last = a.size() - sizeof(Word);
+  return load_word<Word>(a.data()) == load_word<Word>(b.data()) &&
+         load_word<Word>(a.data() + last) == load_word<Word>(b.data() + last);
+}
+
+/// `a == b` for the short names of a document, in a few loads and without a call.
 bool same_name(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
+  if (a.size() > 2 * sizeof(std::uint64_t)) return a == b;
+  if (a.size() >= sizeof(std::uint64_t)) return same_ends<std::uint64_t>(a, b);
+  if (a.size() >= sizeof(std::uint32_t)) return same_ends<std::uint32_t>(a, b);
   for (std::size_t at = 0; at < a.size(); ++at) {
     if (a[at] != b[at]) return false;
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/ascii.hpp"
 #include "xml/limits.hpp"
 
 namespace tavix::xml {
@@ -31,13 +31,11 @@ constexpr std::array<Byte, 256> byte_classes = [] {
 
 constexpr Byte class_of(char c) noexcept { return byte_classes[static_cast<unsigned char>(c)]; }
 
-/// Reads a name from `at`, hashing it, and leaves `at` after it. Null when it is empty.
-std::optional<std::size_t> read_name(std::string_view text, std::size_t& at) noexcept {
+/// Reads a name from `at` and leaves `at` after it. Empty when there is none.
+std::string_view read_name(std::string_view text, std::size_t& at) noexcept {
   const std::size_t start = at;
-  std::size_t hash = 0;
-  for (; at < text.size() && class_of(text[at]) == Byte::name; ++at) hash = name_hash_step(hash, text[at]);
-  if (at == start) return std::nullopt;
-  return hash;
+  while (at < text.size() && class_of(text[at]) == Byte::name) ++at;
+  return text.substr(start, at - start);
 }
 
 void skip_space(std::string_view text, std::size_t& at) noexcept {
@@ -48,10 +46,18 @@ bool is_declaration(std::string_view name) noexcept {
   return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
 }
 
-/// Whether a value holds what normalising would change, or what may not stand in it.
-bool needs_care(std::string_view value) noexcept {
-  return std::ranges::any_of(
-      value, [](char c) { return c == '&' || c == '<' || c == '\t' || c == '\r' || c == '\n'; });
+constexpr ascii::ByteSet value_stops("\"'&<\t\r\n");
+constexpr ascii::ByteSet quotes("\"'");
+
+/// The offset of the quote that closes the value opened at `open`; none when there is none or the value holds
+/// what normalising would change, or what may not stand in it.
+std::optional<std::size_t> plain_value_end(std::string_view text, std::size_t open) noexcept {
+  for (std::size_t at = value_stops.find_in(text, open + 1); at < text.size();
+       at = value_stops.find_in(text, at + 1)) {
+    if (text[at] == text[open]) return at;
+    if (!quotes.contains(text[at])) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -60,10 +66,9 @@ std::optional<ScannedTag> TagScanner::scan(std::string_view text) {
   found_.clear();
   ScannedTag tag;
   std::size_t at = 1;
-  const auto hash = read_name(text, at);
-  if (!hash) return std::nullopt;
-  tag.name = text.substr(1, at - 1);
-  tag.name_hash = *hash;
+  tag.name = read_name(text, at);
+  if (tag.name.empty()) return std::nullopt;
+  tag.name_hash = name_hash(tag.name);
   while (at < text.size()) {
     const char c = text[at];
     if (c == '>') {
@@ -90,21 +95,18 @@ std::optional<ScannedTag> TagScanner::scan(std::string_view text) {
 }
 
 bool TagScanner::scan_attribute(std::string_view text, std::size_t& at) {
-  const std::size_t start = at;
-  const auto hash = read_name(text, at);
-  const std::string_view name = text.substr(start, at - start);
+  const std::string_view name = read_name(text, at);
   skip_space(text, at);
   if (at == text.size() || text[at] != '=') return false;
   skip_space(text, ++at);
   if (at == text.size() || (text[at] != '"' && text[at] != '\'')) return false;
-  const char* close =
-      static_cast<const char*>(std::memchr(text.data() + at + 1, text[at], text.size() - at - 1));
-  if (close == nullptr) return false;
-  const std::string_view value(text.data() + at + 1, close - (text.data() + at + 1));
-  at = close - text.data() + 1;
-  if (needs_care(value) || value.size() > max_attribute_bytes) return false;
+  const std::optional<std::size_t> close = plain_value_end(text, at);
+  if (!close) return false;
+  const std::string_view value = text.substr(at + 1, *close - at - 1);
+  at = *close + 1;
+  if (value.size() > max_attribute_bytes) return false;
 
-  const RawAttribute attribute{name, value, *hash};
+  const RawAttribute attribute{name, value, name_hash(name)};
   if (found_.size() == most_scanned_attributes || is_repeated(attribute)) return false;
   found_.push_back(attribute);
   return true;
