@@ -97,27 +97,11 @@ std::size_t Document::subtree_size(NodeId start, std::size_t parent_depth) const
   return count;
 }
 
-void Document::capacity(std::size_t count) const {
-  if (nodes_.size() + count > max_slots) {
-    throw Error::invalid("XML exceeds the one-million allocated-node limit");
-  }
-}
+void Document::throw_full() { throw Error::invalid("XML exceeds the one-million allocated-node limit"); }
 
-void Document::check_insertion(std::optional<NodeId> parent, std::size_t index) const {
-  if (index > content(parent).size()) throw Error::index("XML content index out of range");
-}
+void Document::throw_out_of_range() { throw Error::index("XML content index out of range"); }
 
-std::span<const NodeId> Document::content(std::optional<NodeId> parent) const {
-  if (!parent) return sequence();
-  const Node& holder = node(*parent);
-  if (holder.element() == nullptr) throw Error::invalid("Only elements have child content");
-  return holder.children();
-}
-
-ChildList& Document::content_mut(std::optional<NodeId> parent) {
-  ++revision_;
-  return parent ? at(*parent).children_ : sequence_;
-}
+void Document::throw_childless() { throw Error::invalid("Only elements have child content"); }
 
 std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
   check_insertion(parent, 0);

@@ -13,6 +13,7 @@
 #include "platform/error.hpp"
 #include "xml/arena.hpp"
 #include "xml/inherited_context.hpp"
+#include "xml/limits.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
 
@@ -135,10 +136,14 @@ class Document {
     if (find(id) == nullptr) throw_stale();
   }
   /// Refuses unless `count` more nodes fit.
-  void capacity(std::size_t count) const;
+  void capacity(std::size_t count) const {
+    if (nodes_.size() + count > max_slots) throw_full();
+  }
 
   /// Refuses unless a node can be inserted at that place.
-  void check_insertion(std::optional<NodeId> parent, std::size_t index) const;
+  void check_insertion(std::optional<NodeId> parent, std::size_t index) const {
+    if (index > content(parent).size()) throw_out_of_range();
+  }
 
   /// Refuses unless those subtrees of `source` can be inserted at that place as far as their depth and
   /// their number of nodes go, and returns that number. The namespace context is not reckoned.
@@ -267,12 +272,24 @@ class Document {
     Bindings result;
   };
 
+  [[noreturn]] static void throw_full();
+  [[noreturn]] static void throw_out_of_range();
+  [[noreturn]] static void throw_childless();
+
   /// Unchecked access.
   const Node& at(NodeId id) const noexcept { return nodes_[slot_of(id)]; }
   Node& at(NodeId id) noexcept { return nodes_[slot_of(id)]; }
 
-  std::span<const NodeId> content(std::optional<NodeId> parent) const;
-  ChildList& content_mut(std::optional<NodeId> parent);
+  std::span<const NodeId> content(std::optional<NodeId> parent) const {
+    if (!parent) return sequence();
+    const Node& holder = node(*parent);
+    if (holder.element() == nullptr) throw_childless();
+    return holder.children();
+  }
+  ChildList& content_mut(std::optional<NodeId> parent) noexcept {
+    ++revision_;
+    return parent ? at(*parent).children_ : sequence_;
+  }
   void move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index);
   void check_move(std::span<const NodeId> ids, NodeId parent, std::size_t index) const;
   void check_removal(NodeId id) const;
