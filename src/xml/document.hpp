@@ -159,6 +159,8 @@ class Document {
 
   /// Appends a node as it is, to an element or to the top level. It inherits no bindings.
   NodeId add(std::optional<NodeId> parent, NodeKind kind);
+  /// `add` of an element, which a parse makes for nearly every tag.
+  NodeId add(std::optional<NodeId> parent, Element element);
 
   /// Like `add`, at a position.
   NodeId insert_kind(NodeId parent, std::size_t index, NodeKind kind);
@@ -271,6 +273,10 @@ class Document {
     Bindings outer;
     Bindings result;
   };
+
+  /// `add` of `kind`, whose namespace context is `context`.
+  template <class Kind>
+  NodeId append_node(std::optional<NodeId> parent, Kind&& kind, std::size_t context);
 
   [[noreturn]] static void throw_full();
   [[noreturn]] static void throw_out_of_range();

@@ -94,8 +94,10 @@ class Node {
  public:
   /// An empty slot.
   Node() = default;
-  Node(std::optional<NodeId> parent, NodeKind&& kind) noexcept
-      : kind_(std::move(kind)), parent_(parent.value_or(top_level)) {}
+  /// A node of `kind`, a `NodeKind` or one of its alternatives, which is then built in place.
+  template <class Kind>
+  Node(std::optional<NodeId> parent, Kind&& kind) noexcept
+      : kind_(std::forward<Kind>(kind)), parent_(parent.value_or(top_level)) {}
 
   const NodeKind& kind() const noexcept { return kind_; }
 

@@ -19,16 +19,25 @@ void check_not_inside(NodeId holder, std::span<const NodeId> moved) {
 
 }  // namespace
 
-NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
+template <class Kind>
+NodeId Document::append_node(std::optional<NodeId> parent, Kind&& kind, std::size_t context) {
   capacity(1);
   check_insertion(parent, 0);
-  const Element* element = std::get_if<Element>(&kind);
-  const std::size_t context = element != nullptr ? element->namespaces.context_size() : 0;
   const auto id = static_cast<NodeId>(nodes_.size());
-  nodes_.emplace_back(parent, std::move(kind));
+  nodes_.emplace_back(parent, std::forward<Kind>(kind));
   content_mut(parent).push_back(id, arena_);
   context_size_ += context;
   return id;
+}
+
+NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
+  const Element* element = std::get_if<Element>(&kind);
+  return append_node(parent, std::move(kind), element != nullptr ? element->namespaces.context_size() : 0);
+}
+
+NodeId Document::add(std::optional<NodeId> parent, Element element) {
+  const std::size_t context = element.namespaces.context_size();
+  return append_node(parent, std::move(element), context);
 }
 
 NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/ascii.hpp"
 #include "xml/limits.hpp"
@@ -62,36 +63,37 @@ std::optional<std::size_t> plain_value_end(std::string_view text, std::size_t op
 
 }  // namespace
 
-std::optional<ScannedTag> TagScanner::scan(std::string_view text) {
+const ScannedTag* TagScanner::scan(std::string_view text) {
   found_.clear();
-  ScannedTag tag;
+  tag_ = {};
   std::size_t at = 1;
-  tag.name = read_name(text, at);
-  if (tag.name.empty()) return std::nullopt;
-  tag.name_hash = name_hash(tag.name);
+  tag_.name = read_name(text, at);
+  if (tag_.name.empty()) return nullptr;
+  tag_.name_hash = name_hash(tag_.name);
   while (at < text.size()) {
     const char c = text[at];
     if (c == '>') {
-      tag.size = at + 1;
+      tag_.size = at + 1;
       break;
     }
     if (c == '/') {
-      if (at + 1 == text.size() || text[at + 1] != '>') return std::nullopt;
-      tag.empty = true;
-      tag.size = at + 2;
+      if (at + 1 == text.size() || text[at + 1] != '>') return nullptr;
+      tag_.empty = true;
+      tag_.size = at + 2;
       break;
     }
     // An attribute must follow white space, which ends the name or value before it.
-    if (class_of(c) != Byte::space) return std::nullopt;
+    if (class_of(c) != Byte::space) return nullptr;
     skip_space(text, at);
     if (at < text.size() && class_of(text[at]) == Byte::name && !scan_attribute(text, at)) {
-      return std::nullopt;
+      return nullptr;
     }
   }
-  if (tag.size == 0) return std::nullopt;
-  tag.attributes = found_;
-  for (const RawAttribute& attribute : found_) tag.declares = tag.declares || is_declaration(attribute.name);
-  return tag;
+  if (tag_.size == 0) return nullptr;
+  tag_.attributes = found_;
+  tag_.declares = std::ranges::any_of(
+      found_, [](const RawAttribute& attribute) { return is_declaration(attribute.name); });
+  return &tag_;
 }
 
 bool TagScanner::scan_attribute(std::string_view text, std::size_t& at) {

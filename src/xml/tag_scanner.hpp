@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,14 +28,15 @@ struct ScannedTag {
 class TagScanner {
  public:
   /// The tag at the start of `text`, which begins with "<" and a byte that is neither "/", "?" nor "!";
-  /// none when it is to be read carefully.
-  std::optional<ScannedTag> scan(std::string_view text);
+  /// null when it is to be read carefully.
+  const ScannedTag* scan(std::string_view text);
 
  private:
   bool scan_attribute(std::string_view text, std::size_t& at);
   bool is_repeated(const RawAttribute& attribute) const noexcept;
 
   std::vector<RawAttribute, blocks::Allocator<RawAttribute>> found_;
+  ScannedTag tag_;
 };
 
 }  // namespace tavix::xml

@@ -30,11 +30,10 @@ Token Tokenizer::next() {
 
 Token Tokenizer::tag() {
   if (rest_.size() > 1 && rest_[1] != '/') {
-    if (const std::optional<ScannedTag> scanned = scanner_.scan(rest_)) {
-      scanned_ = *scanned;
-      const std::size_t closing = scanned_.empty ? 2 : 1;
-      const Token::Kind kind = scanned_.empty ? Token::Kind::empty_tag : Token::Kind::start_tag;
-      return {kind, take(1, scanned_.size - closing, closing), &scanned_};
+    if (const ScannedTag* scanned = scanner_.scan(rest_)) {
+      const std::size_t closing = scanned->empty ? 2 : 1;
+      const Token::Kind kind = scanned->empty ? Token::Kind::empty_tag : Token::Kind::start_tag;
+      return {kind, take(1, scanned->size - closing, closing), scanned};
     }
   }
   const std::size_t end = tag_end();

@@ -58,7 +58,6 @@ class Tokenizer {
 
   std::string_view rest_;
   TagScanner scanner_;
-  ScannedTag scanned_;
 };
 
 Error ill_formed(std::string_view fault);
