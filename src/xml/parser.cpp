@@ -80,8 +80,9 @@ class DuplicateFinder {
       unambiguous_ = !ambiguous();
       if (unambiguous_) return;
     }
+    if (!seen_) seen_.emplace();
     for (; recorded_ < attributes.size(); ++recorded_) {
-      if (!seen_.insert(attributes[recorded_].name).second) {
+      if (!seen_->insert(attributes[recorded_].name).second) {
         throw Error::invalid("Duplicate expanded XML attribute");
       }
     }
@@ -100,7 +101,8 @@ class DuplicateFinder {
   bool unambiguous_ = false;
   std::string_view first_prefix_;
   std::size_t recorded_ = 0;
-  std::unordered_set<Name, Hash, Equal> seen_;
+  /// Made only for the rare tag that needs it, since a finder is made for every tag.
+  std::optional<std::unordered_set<Name, Hash, Equal>> seen_;
 };
 
 /// About the number of nodes in `text`, seldom fewer: a node for each tag but an end tag, and a text for each
