@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/blocks.hpp"
 #include "platform/bytes.hpp"
 #include "platform/containers.hpp"
 #include "xml/limits.hpp"
@@ -116,7 +117,8 @@ Element& Document::element_mut(NodeId id) {
 
 void Document::reserve(std::size_t slots) {
   if (slots <= nodes_.size()) return;
-  nodes_.reserve(slots);
+  // The block that holds the slots has room for more, which later edits take without moving the whole array.
+  nodes_.reserve(blocks::rounded(slots * sizeof(Node)) / sizeof(Node));
   // Faults on the fresh pages of a large tree would cost more than filling it does.
   prepare_to_fill(
       {reinterpret_cast<char*>(nodes_.data() + nodes_.size()), (slots - nodes_.size()) * sizeof(Node)});
