@@ -120,6 +120,26 @@ def test_tags_read_as_lxml_reads_them(name, attributes, space, end):
         assert canonical(rewritten(data)) == expected
 
 
+def test_tags_that_repeat_or_nearly_repeat_are_each_read_as_written():
+    # Tags of one length that differ only between the bytes a quick look samples, in turn with exact repeats,
+    # and the same tags again where their prefixes stand for other namespaces.
+    variants = [f"<w:r w:a='{i:02}' w:b='{'x' * 12}' w:c='{'y' * 12}'/>" for i in range(40)]
+    tags = "".join(variants[i % 7] + variants[(i * 13) % 40] for i in range(200))
+    data = f"<r xmlns:w='urn:w'><s>{tags}</s><s xmlns:w='urn:v'>{tags}<w:r/></s><w:r/></r>".encode()
+    assert canonical(rewritten(data)) == canonical(data)
+    tree = Xml(data)
+    read = [json.loads(tree.node(id)) for id in tree.element_ids()]
+
+    def expanded(name):
+        return etree.QName(name).namespace or "", etree.QName(name).localname
+
+    peer = list(etree.fromstring(data).iter())
+    assert [tuple(node["qname"]) for node in read] == [expanded(node) for node in peer]
+    assert [sorted(tuple(each) for each in node["attributes"]) for node in read] == [
+        sorted((*expanded(name), value) for name, value in node.items()) for node in peer
+    ]
+
+
 @pytest.mark.parametrize("count", [2, 9, 200, 3000])
 def test_a_text_read_in_many_pieces_is_whole(count):
     # The pieces cross the sizes at which a text leaves its node and at which its memory grows.
@@ -183,6 +203,8 @@ REFUSALS = {
     "Duplicate expanded XML attribute": [
         "<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>",
         f"<a xmlns:p='u'><b xmlns:q='u' xmlns:r='v'{MANY_R} p:x='' q:y='' q:x=''/></a>",
+        # A tag that was sound where it stood before is checked again in another scope.
+        "<r><b xmlns:p='u' xmlns:q='v'><a p:x='1' q:x='2'/></b><c xmlns:p='u' xmlns:q='u'><a p:x='1' q:x='2'/></c></r>",
     ],
     "at 1..5: unrecognized entity `nbsp`": ["<a b='&nbsp;'/>"],
     "Error while escaping character at range 1..3: Cannot find ';' after '&'": ["<a b='x&y'/>"],
@@ -192,7 +214,12 @@ REFUSALS = {
     'Invalid XML local name "b:c"': ["<a:b:c/>"],
     'Invalid XML local name ""': ["<>", "<a:/>", "<a xmlns:='u'/>"],
     "Invalid XML qualified name": ["<:a/>", "<xmlns:a/>"],
-    'Unbound XML prefix "q"': ["<q:a/>", "<a><b xmlns:q='u' q:c=''/><b q:c=''/></a>"],
+    'Unbound XML prefix "q"': [
+        "<q:a/>",
+        "<a><b xmlns:q='u' q:c=''/><b q:c=''/></a>",
+        "<a><b xmlns:q='u'><c q:c=''/></b><c q:c=''/></a>",
+        "<a><b xmlns:q='u'><q:c/></b><q:c/></a>",
+    ],
     "Invalid reserved or empty namespace binding": [
         "<q:a xmlns:p=''/>",
         "<a xmlns:xml='u'/>",

@@ -1,6 +1,7 @@
 #include "xml/parser.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <optional>
@@ -119,7 +120,11 @@ class Parser {
  public:
   /// Requires that `text` has passed `check_value`.
   Parser(std::string_view text, Encoding encoding, std::size_t depth_limit)
-      : text_(text), encoding_(encoding), depth_limit_(depth_limit), names_(text.size(), doc_) {
+      : text_(text),
+        encoding_(encoding),
+        depth_limit_(depth_limit),
+        names_(text.size(), doc_),
+        resolved_(std::bit_ceil(std::clamp<std::size_t>(text.size() / 512, 4, 128))) {
     doc_.keep(base_namespaces());
     constexpr std::string_view second_byte_order_mark = "\uFEFF";
     if (text_.starts_with(second_byte_order_mark)) text_.remove_prefix(second_byte_order_mark.size());
@@ -167,6 +172,7 @@ class Parser {
   NodeId add_element(const Token& tag) {
     check_depth(depth_ + 1, depth_limit_);
     if (const ScannedTag* scanned = tag.scanned) {
+      if (scanned->serial != 0 && !scanned->declares) return add_remembered(*scanned);
       return add_element(scanned->name, scanned->name_hash, scanned->attributes, scanned->declares);
     }
     const auto [lexical, rest] = split_name(tag.content);
@@ -183,6 +189,33 @@ class Parser {
 
     return doc_.add(parent_, Element{names_.resolve(lexical, hash, scope, NameOf::element),
                                      resolve(raw, declares, scope), Bindings::borrowing(scope)});
+  }
+
+  /// `add_element` of a tag that the scanner remembers, which declares nothing. Its names, once resolved in a
+  /// scope, hold for every later tag of its serial in that scope, and so do the checks that they passed.
+  NodeId add_remembered(const ScannedTag& tag) {
+    const Bindings& scope = parent_ ? doc_.element(*parent_).namespaces : base_namespaces();
+    ResolvedTag& known = resolved_[tag.serial & (resolved_.size() - 1)];
+    if (known.serial != tag.serial || known.scope != scope.identity()) {
+      const NodeId id = add_element(tag.name, tag.name_hash, tag.attributes, false);
+      const Element& added = doc_.element(id);
+      known.names.clear();
+      known.names.push_back(Name::borrowing(added.name));
+      for (const Attribute& attribute : added.attributes)
+        known.names.push_back(Name::borrowing(attribute.name));
+      known.serial = tag.serial;
+      known.scope = scope.identity();
+      return id;
+    }
+    context_size_ += scope.context_size();
+    check_context_size(context_size_);
+    AttributeList attributes = AttributeList::in(doc_.arena(), tag.attributes.size());
+    for (std::size_t index = 0; index < tag.attributes.size(); ++index) {
+      attributes.push_back({Name::borrowing(known.names[index + 1]),
+                            TreeString::in(doc_.arena(), tag.attributes[index].value)});
+    }
+    return doc_.add(parent_, Element{Name::borrowing(known.names.front()), std::move(attributes),
+                                     Bindings::borrowing(scope)});
   }
 
   /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
@@ -263,6 +296,13 @@ class Parser {
     }
   }
 
+  /// The names of a remembered tag, as resolved in one scope.
+  struct ResolvedTag {
+    std::size_t serial = 0;
+    const void* scope = nullptr;
+    std::vector<Name, blocks::Allocator<Name>> names;  ///< The element's, then its attributes'; all borrowed.
+  };
+
   /// An outer scope and the text of the declarations made within it.
   using ScopeKey =
       std::pair<const void*, std::basic_string<char, std::char_traits<char>, blocks::Allocator<char>>>;
@@ -278,6 +318,7 @@ class Parser {
 
   AttributeReader reader_;
   NameCache names_;
+  std::vector<ResolvedTag, blocks::Allocator<ResolvedTag>> resolved_;
   std::map<ScopeKey, Bindings> scopes_;
   /// Every scope lives until the parse ends, so no other can take its identity meanwhile.
   std::unordered_map<const void*, bool> ambiguous_scopes_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -61,9 +62,37 @@ std::optional<std::size_t> plain_value_end(std::string_view text, std::size_t op
   return std::nullopt;
 }
 
+/// The slots of the memo for an input of `input_size` bytes: a small input meets few tags, and a document
+/// uses a few dozen distinct tags in any stretch of it.
+std::size_t memo_slots(std::size_t input_size) noexcept {
+  return std::bit_ceil(std::clamp<std::size_t>(input_size / 512, 4, 128));
+}
+
 }  // namespace
 
+TagScanner::TagScanner(std::size_t input_size) : remembered_(memo_slots(input_size)) {}
+
 const ScannedTag* TagScanner::scan(std::string_view text) {
+  // A tag is known by its bytes up to the first ">", which is its end unless a value holds one.
+  const std::size_t end = text.find('>');
+  if (end == std::string_view::npos) return read(text);
+  const std::string_view candidate = text.substr(0, end + 1);
+  Remembered& slot = remembered_[tag_hash(candidate) & (remembered_.size() - 1)];
+  if (slot.bytes == candidate) return &slot.tag;
+  const ScannedTag* tag = read(text);
+  return tag != nullptr && tag->size == candidate.size() ? remember(slot, candidate) : tag;
+}
+
+const ScannedTag* TagScanner::remember(Remembered& slot, std::string_view bytes) {
+  slot.bytes = bytes;
+  slot.attributes.assign(found_.begin(), found_.end());
+  slot.tag = tag_;
+  slot.tag.attributes = slot.attributes;
+  slot.tag.serial = ++serials_;
+  return &slot.tag;
+}
+
+const ScannedTag* TagScanner::read(std::string_view text) {
   found_.clear();
   tag_ = {};
   std::size_t at = 1;
@@ -85,7 +114,7 @@ const ScannedTag* TagScanner::scan(std::string_view text) {
     // An attribute must follow white space, which ends the name or value before it.
     if (class_of(c) != Byte::space) return nullptr;
     skip_space(text, at);
-    if (at < text.size() && class_of(text[at]) == Byte::name && !scan_attribute(text, at)) {
+    if (at < text.size() && class_of(text[at]) == Byte::name && !read_attribute(text, at)) {
       return nullptr;
     }
   }
@@ -96,7 +125,7 @@ const ScannedTag* TagScanner::scan(std::string_view text) {
   return &tag_;
 }
 
-bool TagScanner::scan_attribute(std::string_view text, std::size_t& at) {
+bool TagScanner::read_attribute(std::string_view text, std::size_t& at) {
   const std::string_view name = read_name(text, at);
   skip_space(text, at);
   if (at == text.size() || text[at] != '=') return false;

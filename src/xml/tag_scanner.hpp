@@ -19,24 +19,41 @@ struct ScannedTag {
   bool declares = false;  ///< Whether any of `attributes` is a namespace declaration.
   bool empty = false;     ///< Whether it ends in "/>".
   std::size_t size = 0;   ///< Its bytes, from "<" to ">".
+  /// Nonzero when the scanner remembers the tag: two tags of one scanner with one serial are equal byte for
+  /// byte, so that whatever is made of the one holds for the other.
+  std::size_t serial = 0;
 };
 
 /// Reads the plain tags that make up nearly all of a document in one pass. It takes only what the careful
 /// reading (`Tokenizer` and `AttributeReader`) would read to the same result without an error, and declines
-/// the rest: odd spacing, references or line breaks in values, repeated names, very many attributes. Its
+/// the rest: odd spacing, references or line breaks in values, repeated names, very many attributes. The tags
+/// of a document repeat, so it remembers those it read last and knows them again from their bytes. Its
 /// results stay valid until the next call.
 class TagScanner {
  public:
+  /// Remembers about as many tags as an input of `input_size` bytes may use.
+  explicit TagScanner(std::size_t input_size);
+
   /// The tag at the start of `text`, which begins with "<" and a byte that is neither "/", "?" nor "!";
-  /// null when it is to be read carefully.
+  /// null when it is to be read carefully. Every `text` must lie in one input, which outlives the scanner.
   const ScannedTag* scan(std::string_view text);
 
  private:
-  bool scan_attribute(std::string_view text, std::size_t& at);
+  struct Remembered {
+    std::string_view bytes;  ///< The tag as it stands in the input, from "<" to ">".
+    ScannedTag tag;
+    std::vector<RawAttribute, blocks::Allocator<RawAttribute>> attributes;
+  };
+
+  const ScannedTag* read(std::string_view text);
+  bool read_attribute(std::string_view text, std::size_t& at);
   bool is_repeated(const RawAttribute& attribute) const noexcept;
+  const ScannedTag* remember(Remembered& slot, std::string_view bytes);
 
   std::vector<RawAttribute, blocks::Allocator<RawAttribute>> found_;
   ScannedTag tag_;
+  std::vector<Remembered, blocks::Allocator<Remembered>> remembered_;
+  std::size_t serials_ = 0;
 };
 
 }  // namespace tavix::xml

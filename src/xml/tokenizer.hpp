@@ -33,7 +33,7 @@ struct Token {
 /// tokens fit together, and what is inside them, is the parser's business, though most tags come read.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) noexcept : rest_(text) {}
+  explicit Tokenizer(std::string_view text) : rest_(text), scanner_(text.size()) {}
 
   bool done() const noexcept { return rest_.empty(); }
 
