@@ -132,7 +132,13 @@ class Parser {
 
   Document run() && {
     doc_.reserve(std::min(node_estimate(text_), max_slots));
-    for (Tokenizer tokens(text_); !tokens.done();) read(tokens.next());
+    for (Tokenizer tokens(text_); !tokens.done();) {
+      if (parent_ && tokens.take_end_tag(doc_.element(*parent_).name.lexical())) {
+        leave();
+      } else {
+        read(tokens.next());
+      }
+    }
     if (parent_) throw Error::invalid("Unclosed XML element");
     doc_.set_root();
     return std::move(doc_);
@@ -165,6 +171,10 @@ class Parser {
     if (name != expected) {
       throw ill_formed(fmt::format("expected `</{}>`, but `</{}>` was found", expected, name));
     }
+    leave();
+  }
+
+  void leave() noexcept {
     parent_ = doc_.parent(*parent_);
     --depth_;
   }

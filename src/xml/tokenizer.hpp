@@ -40,6 +40,17 @@ class Tokenizer {
   /// Requires `!done()`.
   Token next();
 
+  /// Takes the end tag at the start of the input when it is written `</name>`, and says whether it did; the
+  /// parser names the element it expects to close, so that the usual end tag is read at once.
+  bool take_end_tag(std::string_view name) noexcept {
+    if (rest_.size() < name.size() + 3 || rest_[0] != '<' || rest_[1] != '/' ||
+        rest_[name.size() + 2] != '>' || rest_.substr(2, name.size()) != name) {
+      return false;
+    }
+    rest_.remove_prefix(name.size() + 3);
+    return true;
+  }
+
  private:
   Token tag();
   Token reference();
