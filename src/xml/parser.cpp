@@ -124,7 +124,8 @@ class Parser {
         encoding_(encoding),
         depth_limit_(depth_limit),
         names_(text.size(), doc_),
-        resolved_(std::bit_ceil(std::clamp<std::size_t>(text.size() / 512, 4, 128))) {
+        resolved_(std::bit_ceil(std::clamp<std::size_t>(text.size() / 512, 4, 128))),
+        resolved_mask_(resolved_.size() - 1) {
     doc_.keep(base_namespaces());
     constexpr std::string_view second_byte_order_mark = "\uFEFF";
     if (text_.starts_with(second_byte_order_mark)) text_.remove_prefix(second_byte_order_mark.size());
@@ -133,13 +134,13 @@ class Parser {
   Document run() && {
     doc_.reserve(std::min(node_estimate(text_), max_slots));
     for (Tokenizer tokens(text_); !tokens.done();) {
-      if (parent_ && tokens.take_end_tag(doc_.element(*parent_).name.lexical())) {
+      if (!open_.empty() && tokens.take_end_tag(open_.back().name)) {
         leave();
       } else {
         read(tokens.next());
       }
     }
-    if (parent_) throw Error::invalid("Unclosed XML element");
+    if (!open_.empty()) throw Error::invalid("Unclosed XML element");
     doc_.set_root();
     return std::move(doc_);
   }
@@ -159,15 +160,22 @@ class Parser {
     }
   }
 
-  void open(NodeId element) noexcept {
-    parent_ = element;
-    ++depth_;
+  /// An element that is yet to be closed.
+  struct Open {
+    NodeId id;
+    std::string_view name;  ///< As written.
+    const Bindings* scope;  ///< Its bindings, which live until the parse ends.
+  };
+
+  void open(const Open& element) {
+    open_.push_back(element);
+    parent_ = element.id;
   }
 
   void close(std::string_view name) {
     while (!name.empty() && space(name.back())) name.remove_suffix(1);
-    if (!parent_) throw ill_formed(fmt::format("close tag `</{}>` does not match any open tag", name));
-    const std::string_view expected = doc_.element(*parent_).name.lexical();
+    if (open_.empty()) throw ill_formed(fmt::format("close tag `</{}>` does not match any open tag", name));
+    const std::string_view expected = open_.back().name;
     if (name != expected) {
       throw ill_formed(fmt::format("expected `</{}>`, but `</{}>` was found", expected, name));
     }
@@ -175,12 +183,17 @@ class Parser {
   }
 
   void leave() noexcept {
-    parent_ = doc_.parent(*parent_);
-    --depth_;
+    open_.pop_back();
+    parent_ = open_.empty() ? std::nullopt : std::optional(open_.back().id);
   }
 
-  NodeId add_element(const Token& tag) {
-    check_depth(depth_ + 1, depth_limit_);
+  /// The bindings in scope where the next node goes.
+  const Bindings& outer_scope() const noexcept {
+    return open_.empty() ? base_namespaces() : *open_.back().scope;
+  }
+
+  Open add_element(const Token& tag) {
+    check_depth(open_.size() + 1, depth_limit_);
     if (const ScannedTag* scanned = tag.scanned) {
       if (scanned->serial != 0 && !scanned->declares) return add_remembered(*scanned);
       return add_element(scanned->name, scanned->name_hash, scanned->attributes, scanned->declares);
@@ -190,32 +203,36 @@ class Parser {
     return add_element(lexical, name_hash(lexical), raw, std::ranges::any_of(raw, is_declaration));
   }
 
-  NodeId add_element(std::string_view lexical, std::size_t hash, std::span<const RawAttribute> raw,
-                     bool declares) {
-    const Bindings& outer = parent_ ? doc_.element(*parent_).namespaces : base_namespaces();
+  Open add_element(std::string_view lexical, std::size_t hash, std::span<const RawAttribute> raw,
+                   bool declares) {
+    const Bindings& outer = outer_scope();
     const Bindings& scope = declares ? declare(outer, raw) : outer;
     context_size_ += scope.context_size();
     check_context_size(context_size_);
 
-    return doc_.add(parent_, Element{names_.resolve(lexical, hash, scope, NameOf::element),
-                                     resolve(raw, declares, scope), Bindings::borrowing(scope)});
+    Name name = names_.resolve(lexical, hash, scope, NameOf::element);
+    const std::string_view written = name.lexical();
+    const NodeId id = doc_.add(
+        parent_, Element{std::move(name), resolve(raw, declares, scope), Bindings::borrowing(scope)});
+    return {id, written, &scope};
   }
 
   /// `add_element` of a tag that the scanner remembers, which declares nothing. Its names, once resolved in a
   /// scope, hold for every later tag of its serial in that scope, and so do the checks that they passed.
-  NodeId add_remembered(const ScannedTag& tag) {
-    const Bindings& scope = parent_ ? doc_.element(*parent_).namespaces : base_namespaces();
-    ResolvedTag& known = resolved_[tag.serial & (resolved_.size() - 1)];
+  Open add_remembered(const ScannedTag& tag) {
+    const Bindings& scope = outer_scope();
+    ResolvedTag& known = resolved_[tag.serial & resolved_mask_];
     if (known.serial != tag.serial || known.scope != scope.identity()) {
-      const NodeId id = add_element(tag.name, tag.name_hash, tag.attributes, false);
-      const Element& added = doc_.element(id);
+      const Open added = add_element(tag.name, tag.name_hash, tag.attributes, false);
+      const Element& element = doc_.element(added.id);
       known.names.clear();
-      known.names.push_back(Name::borrowing(added.name));
-      for (const Attribute& attribute : added.attributes)
+      known.names.push_back(Name::borrowing(element.name));
+      for (const Attribute& attribute : element.attributes) {
         known.names.push_back(Name::borrowing(attribute.name));
+      }
       known.serial = tag.serial;
       known.scope = scope.identity();
-      return id;
+      return added;
     }
     context_size_ += scope.context_size();
     check_context_size(context_size_);
@@ -224,8 +241,9 @@ class Parser {
       attributes.push_back({Name::borrowing(known.names[index + 1]),
                             TreeString::in(doc_.arena(), tag.attributes[index].value)});
     }
-    return doc_.add(parent_, Element{Name::borrowing(known.names.front()), std::move(attributes),
-                                     Bindings::borrowing(scope)});
+    const NodeId id = doc_.add(parent_, Element{Name::borrowing(known.names.front()), std::move(attributes),
+                                                Bindings::borrowing(scope)});
+    return {id, tag.name, &scope};
   }
 
   /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
@@ -322,13 +340,14 @@ class Parser {
   std::size_t depth_limit_;
 
   Document doc_;
-  std::optional<NodeId> parent_;  ///< The innermost open element.
-  std::size_t depth_ = 0;
+  std::vector<Open, blocks::Allocator<Open>> open_;  ///< From the document element in.
+  std::optional<NodeId> parent_;                     ///< The innermost open element.
   std::size_t context_size_ = 0;
 
   AttributeReader reader_;
   NameCache names_;
   std::vector<ResolvedTag, blocks::Allocator<ResolvedTag>> resolved_;
+  std::size_t resolved_mask_;
   std::map<ScopeKey, Bindings> scopes_;
   /// Every scope lives until the parse ends, so no other can take its identity meanwhile.
   std::unordered_map<const void*, bool> ambiguous_scopes_;
