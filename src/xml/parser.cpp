@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -106,13 +108,41 @@ class DuplicateFinder {
   std::optional<std::unordered_set<Name, Hash, Equal>> seen_;
 };
 
+/// Sixteen bytes as one value, which the compiler keeps in a vector register.
+using Lanes = std::int8_t __attribute__((vector_size(16)));
+
+Lanes lanes_at(const char* at) noexcept {
+  Lanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+/// All bits set in each lane of `text` from `at` that holds `c`, else none.
+Lanes where(std::string_view text, std::size_t at, char c) noexcept {
+  return lanes_at(text.data() + at) == (Lanes{} + c);
+}
+
 /// About the number of nodes in `text`, seldom fewer: a node for each tag but an end tag, and a text for each
 /// tag that follows a byte other than ">".
 std::size_t node_estimate(std::string_view text) noexcept {
-  std::size_t count = 1;
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    count += (at + 1 == text.size() || text[at + 1] != '/' ? 1 : 0) + (at > 0 && text[at - 1] != '>' ? 1 : 0);
+  const auto nodes_at = [&](std::size_t at) -> std::size_t {
+    if (text[at] != '<') return 0;
+    return (at + 1 == text.size() || text[at + 1] != '/' ? 1 : 0) + (at > 0 && text[at - 1] != '>' ? 1 : 0);
+  };
+  constexpr std::size_t width = sizeof(Lanes);
+  std::size_t count = 1 + (text.empty() ? 0 : nodes_at(0));
+  std::size_t at = 1;
+  // Sixteen bytes at a time, reading the byte either side of them too. A lane gains two at most a round, so
+  // it is summed before it can overflow.
+  while (at + width < text.size()) {
+    Lanes sums{};
+    for (int round = 0; round < 63 && at + width < text.size(); ++round, at += width) {
+      // Where a lane is set, adding it subtracts one.
+      sums += where(text, at, '<') & (2 + where(text, at + 1, '/') + where(text, at - 1, '>'));
+    }
+    for (std::size_t lane = 0; lane < width; ++lane) count += static_cast<std::uint8_t>(sums[lane]);
   }
+  for (; at < text.size(); ++at) count += nodes_at(at);
   return count;
 }
 
