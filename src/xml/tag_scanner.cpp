@@ -73,12 +73,18 @@ std::size_t memo_slots(std::size_t input_size) noexcept {
 TagScanner::TagScanner(std::size_t input_size) : remembered_(memo_slots(input_size)) {}
 
 const ScannedTag* TagScanner::scan(std::string_view text) {
-  // A tag is known by its bytes up to the first ">", which is its end unless a value holds one.
+  // The scan reads no further than the tag's end, so a text that starts with the bytes of a remembered tag
+  // holds that tag.
+  if (last_ != nullptr) {
+    Remembered& expected = remembered_[last_->next];
+    if (!expected.bytes.empty() && text.starts_with(expected.bytes)) return recall(expected);
+  }
+  // Otherwise a tag is known by its bytes up to the first ">", which is its end unless a value holds one.
   const std::size_t end = text.find('>');
   if (end == std::string_view::npos) return read(text);
   const std::string_view candidate = text.substr(0, end + 1);
   Remembered& slot = remembered_[tag_hash(candidate) & (remembered_.size() - 1)];
-  if (slot.bytes == candidate) return &slot.tag;
+  if (slot.bytes == candidate) return recall(slot);
   const ScannedTag* tag = read(text);
   return tag != nullptr && tag->size == candidate.size() ? remember(slot, candidate) : tag;
 }
@@ -89,10 +95,17 @@ const ScannedTag* TagScanner::remember(Remembered& slot, std::string_view bytes)
   slot.tag = tag_;
   slot.tag.attributes = slot.attributes;
   slot.tag.serial = ++serials_;
+  return recall(slot);
+}
+
+const ScannedTag* TagScanner::recall(Remembered& slot) noexcept {
+  if (last_ != nullptr) last_->next = static_cast<std::size_t>(&slot - remembered_.data());
+  last_ = &slot;
   return &slot.tag;
 }
 
 const ScannedTag* TagScanner::read(std::string_view text) {
+  last_ = nullptr;
   found_.clear();
   tag_ = {};
   std::size_t at = 1;
