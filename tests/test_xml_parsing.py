@@ -121,10 +121,15 @@ def test_tags_read_as_lxml_reads_them(name, attributes, space, end):
 
 
 def test_tags_that_repeat_or_nearly_repeat_are_each_read_as_written():
-    # Tags of one length that differ only between the bytes a quick look samples, in turn with exact repeats,
-    # and the same tags again where their prefixes stand for other namespaces.
+    # Tags that recur, in an order that changes, among tags of one length that differ from the first of them
+    # only between the bytes a quick look samples; then the same again where the prefix stands for another
+    # namespace.
     variants = [f"<w:r w:a='{i:02}' w:b='{'x' * 12}' w:c='{'y' * 12}'/>" for i in range(40)]
-    tags = "".join(variants[i % 7] + variants[(i * 13) % 40] for i in range(200))
+    common = [variants[0], "<w:p w:b='1'>", "</w:p>", "<w:t/>", "<w:u w:v='2' w:w='3'/>"]
+    tags = "".join(
+        common[0] + common[1 + i % 2] + variants[i % 40] + common[3 + i % 3 // 2] + variants[(i * 13) % 40]
+        for i in range(400)
+    )
     data = f"<r xmlns:w='urn:w'><s>{tags}</s><s xmlns:w='urn:v'>{tags}<w:r/></s><w:r/></r>".encode()
     assert canonical(rewritten(data)) == canonical(data)
     tree = Xml(data)
@@ -204,7 +209,7 @@ REFUSALS = {
         "<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>",
         f"<a xmlns:p='u'><b xmlns:q='u' xmlns:r='v'{MANY_R} p:x='' q:y='' q:x=''/></a>",
         # A tag that was sound where it stood before is checked again in another scope.
-        "<r><b xmlns:p='u' xmlns:q='v'><a p:x='1' q:x='2'/></b><c xmlns:p='u' xmlns:q='u'><a p:x='1' q:x='2'/></c></r>",
+        "<r><b xmlns:p='u' xmlns:q='v'>" + "<a p:x='1' q:x='2'/>" * 3 + "</b><c xmlns:p='u' xmlns:q='u'><a p:x='1' q:x='2'/></c></r>",
     ],
     "at 1..5: unrecognized entity `nbsp`": ["<a b='&nbsp;'/>"],
     "Error while escaping character at range 1..3: Cannot find ';' after '&'": ["<a b='x&y'/>"],
@@ -217,8 +222,8 @@ REFUSALS = {
     'Unbound XML prefix "q"': [
         "<q:a/>",
         "<a><b xmlns:q='u' q:c=''/><b q:c=''/></a>",
-        "<a><b xmlns:q='u'><c q:c=''/></b><c q:c=''/></a>",
-        "<a><b xmlns:q='u'><q:c/></b><q:c/></a>",
+        "<a><b xmlns:q='u'><c q:c=''/><c q:c=''/><c q:c=''/></b><c q:c=''/></a>",
+        "<a><b xmlns:q='u'><q:c/><q:c/><q:c/></b><q:c/></a>",
     ],
     "Invalid reserved or empty namespace binding": [
         "<q:a xmlns:p=''/>",

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/ascii.hpp"
 #include "xml/limits.hpp"
@@ -70,27 +71,36 @@ std::size_t memo_slots(std::size_t input_size) noexcept {
 
 }  // namespace
 
-TagScanner::TagScanner(std::size_t input_size) : remembered_(memo_slots(input_size)) {}
+TagScanner::TagScanner(std::size_t input_size)
+    : remembered_(memo_slots(input_size)), mask_(remembered_.size() - 1) {}
 
 const ScannedTag* TagScanner::scan(std::string_view text) {
   // The scan reads no further than the tag's end, so a text that starts with the bytes of a remembered tag
   // holds that tag.
   if (last_ != nullptr) {
     Remembered& expected = remembered_[last_->next];
-    if (!expected.bytes.empty() && text.starts_with(expected.bytes)) return recall(expected);
+    if (expected.tag.serial != 0 && text.starts_with(expected.bytes)) return recall(expected);
   }
   // Otherwise a tag is known by its bytes up to the first ">", which is its end unless a value holds one.
   const std::size_t end = text.find('>');
   if (end == std::string_view::npos) return read(text);
   const std::string_view candidate = text.substr(0, end + 1);
-  Remembered& slot = remembered_[tag_hash(candidate) & (remembered_.size() - 1)];
-  if (slot.bytes == candidate) return recall(slot);
+  Remembered& slot = remembered_[tag_hash(candidate) & mask_];
+  const bool seen = slot.bytes == candidate;
+  if (seen && slot.tag.serial != 0) return recall(slot);
   const ScannedTag* tag = read(text);
-  return tag != nullptr && tag->size == candidate.size() ? remember(slot, candidate) : tag;
+  if (tag == nullptr || tag->size != candidate.size()) return tag;
+  if (seen) return remember(slot);
+  // A tag met for the first time is only noted, since most that come once never come again. It takes the
+  // slot unless that holds a tag in use, which gets a second chance.
+  if (slot.tag.serial == 0 || !std::exchange(slot.recalled, false)) {
+    slot.bytes = candidate;
+    slot.tag.serial = 0;
+  }
+  return tag;
 }
 
-const ScannedTag* TagScanner::remember(Remembered& slot, std::string_view bytes) {
-  slot.bytes = bytes;
+const ScannedTag* TagScanner::remember(Remembered& slot) {
   slot.attributes.assign(found_.begin(), found_.end());
   slot.tag = tag_;
   slot.tag.attributes = slot.attributes;
@@ -101,6 +111,7 @@ const ScannedTag* TagScanner::remember(Remembered& slot, std::string_view bytes)
 const ScannedTag* TagScanner::recall(Remembered& slot) noexcept {
   if (last_ != nullptr) last_->next = static_cast<std::size_t>(&slot - remembered_.data());
   last_ = &slot;
+  slot.recalled = true;
   return &slot.tag;
 }
 

@@ -27,8 +27,8 @@ struct ScannedTag {
 /// Reads the plain tags that make up nearly all of a document in one pass. It takes only what the careful
 /// reading (`Tokenizer` and `AttributeReader`) would read to the same result without an error, and declines
 /// the rest: odd spacing, references or line breaks in values, repeated names, very many attributes. The tags
-/// of a document repeat, so it remembers those it read last and knows them again from their bytes, trying
-/// first the tag that came after the last one before. Its results stay valid until the next call.
+/// of a document repeat, so it remembers those it met more than once and knows them again from their bytes,
+/// trying first the tag that came after the last one before. Its results stay valid until the next call.
 class TagScanner {
  public:
   /// Remembers about as many tags as an input of `input_size` bytes may use.
@@ -39,23 +39,27 @@ class TagScanner {
   const ScannedTag* scan(std::string_view text);
 
  private:
+  /// A slot of the memo: a tag met once, with `tag.serial` zero and nothing else kept, or a tag remembered.
   struct Remembered {
     std::string_view bytes;  ///< The tag as it stands in the input, from "<" to ">".
     ScannedTag tag;
     std::vector<RawAttribute, blocks::Allocator<RawAttribute>> attributes;
-    std::size_t next = 0;  ///< The slot of the tag that followed this one when last it came.
+    std::size_t next = 0;   ///< The slot of the tag that followed this one when last it came.
+    bool recalled = false;  ///< Whether it came again since another tag last wanted the slot.
   };
 
   const ScannedTag* read(std::string_view text);
   bool read_attribute(std::string_view text, std::size_t& at);
   bool is_repeated(const RawAttribute& attribute) const noexcept;
-  const ScannedTag* remember(Remembered& slot, std::string_view bytes);
+  /// Keeps the tag just read in `slot`, which holds its bytes.
+  const ScannedTag* remember(Remembered& slot);
   /// The tag of `slot`, which follows the last one.
   const ScannedTag* recall(Remembered& slot) noexcept;
 
   std::vector<RawAttribute, blocks::Allocator<RawAttribute>> found_;
   ScannedTag tag_;
   std::vector<Remembered, blocks::Allocator<Remembered>> remembered_;
+  std::size_t mask_;  ///< Picks a slot from a hash.
   std::size_t serials_ = 0;
   Remembered* last_ = nullptr;  ///< The slot of the last tag, if the scanner remembers it.
 };
