@@ -154,7 +154,7 @@ class Parser {
         encoding_(encoding),
         depth_limit_(depth_limit),
         names_(text.size(), doc_),
-        resolved_(std::bit_ceil(std::clamp<std::size_t>(text.size() / 512, 4, 128))),
+        resolved_(remembered_tags(text.size())),
         resolved_mask_(resolved_.size() - 1) {
     doc_.keep(base_namespaces());
     constexpr std::string_view second_byte_order_mark = "\uFEFF";

@@ -63,16 +63,14 @@ std::optional<std::size_t> plain_value_end(std::string_view text, std::size_t op
   return std::nullopt;
 }
 
-/// The slots of the memo for an input of `input_size` bytes: a small input meets few tags, and a document
-/// uses a few dozen distinct tags in any stretch of it.
-std::size_t memo_slots(std::size_t input_size) noexcept {
+}  // namespace
+
+std::size_t remembered_tags(std::size_t input_size) noexcept {
   return std::bit_ceil(std::clamp<std::size_t>(input_size / 512, 4, 128));
 }
 
-}  // namespace
-
 TagScanner::TagScanner(std::size_t input_size)
-    : remembered_(memo_slots(input_size)), mask_(remembered_.size() - 1) {}
+    : remembered_(remembered_tags(input_size)), mask_(remembered_.size() - 1) {}
 
 const ScannedTag* TagScanner::scan(std::string_view text) {
   // The scan reads no further than the tag's end, so a text that starts with the bytes of a remembered tag

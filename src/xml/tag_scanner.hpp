@@ -24,6 +24,10 @@ struct ScannedTag {
   std::size_t serial = 0;
 };
 
+/// How many tags a scanner of an input of `input_size` bytes remembers at once, a power of two: a small input
+/// meets few tags, and a document uses a few dozen distinct tags in any stretch of it.
+std::size_t remembered_tags(std::size_t input_size) noexcept;
+
 /// Reads the plain tags that make up nearly all of a document in one pass. It takes only what the careful
 /// reading (`Tokenizer` and `AttributeReader`) would read to the same result without an error, and declines
 /// the rest: odd spacing, references or line breaks in values, repeated names, very many attributes. The tags
@@ -31,7 +35,7 @@ struct ScannedTag {
 /// trying first the tag that came after the last one before. Its results stay valid until the next call.
 class TagScanner {
  public:
-  /// Remembers about as many tags as an input of `input_size` bytes may use.
+  /// Remembers `remembered_tags(input_size)` tags.
   explicit TagScanner(std::size_t input_size);
 
   /// The tag at the start of `text`, which begins with "<" and a byte that is neither "/", "?" nor "!";
