@@ -145,6 +145,63 @@ def test_tags_that_repeat_or_nearly_repeat_are_each_read_as_written():
     ]
 
 
+@st.composite
+def documents_of_few_tags(draw):
+    """A document built from a few start tags, each used again and again in changing scopes and depths, with
+    end tags that are now and then spaced, misnamed or cut short, and the whole now and then cut off."""
+    tag = st.tuples(
+        st.sampled_from(["a", "p:a", "q:a", "p:b", "a.b", "p:a-b-c-d-e-f-g-h"]),
+        st.sampled_from(["", " x='1'", " p:x='1'", " p:x='1' q:x='2'", " x='a>b'", " x='/>' p:y=''", " q:x=\"'\""]),
+        st.sampled_from(["", "", "", " xmlns:p='urn:u'", " xmlns:q='urn:u'", " xmlns:p='urn:v'", " xmlns='urn:d'", " xmlns=''"]),
+    ).map("".join)
+    pool = draw(st.lists(tag, min_size=1, max_size=4))
+    ends = st.sampled_from([">"] * 12 + [" >", "\n>", "x>", ""])
+
+    def element(depth):
+        start = draw(st.sampled_from(pool))
+        name = start.split(" ")[0]
+        if depth > 5 or draw(st.integers(0, 2)) == 0:
+            return f"<{start}{draw(st.sampled_from(['/>', ' />', '/>t']))}"
+        content = "".join(
+            element(depth + 1) if draw(st.booleans()) else draw(st.sampled_from(["t", " ", "&amp;", "<!--c-->"]))
+            for _ in range(draw(st.integers(0, 4)))
+        )
+        return f"<{start}>{content}</{name}{draw(ends)}"
+
+    body = "".join(element(1) for _ in range(draw(st.integers(1, 4))))
+    data = f"<r xmlns:p='urn:u' xmlns:q='urn:v'>{body}</r>"
+    return data[: draw(st.sampled_from([len(data)] * 8 + list(range(len(data)))))]
+
+
+@settings(max_examples=600)
+@given(documents_of_few_tags())
+def test_documents_of_a_few_repeated_tags_read_as_lxml_reads_them(text):
+    data = text.encode()
+    try:
+        peer = list(etree.fromstring(data).iter(etree.Element))
+    except etree.XMLSyntaxError:
+        with pytest.raises(ValueError):
+            Xml(data)
+        return
+    tree = Xml(data)
+    ids = tree.element_ids()
+    assert ids == sorted(ids)
+    read = [json.loads(tree.node(id)) for id in ids]
+
+    def expanded(name):
+        return etree.QName(name).namespace or "", etree.QName(name).localname
+
+    assert [tuple(node["qname"]) for node in read] == [expanded(node.tag) for node in peer]
+    assert [[tuple(each) for each in node["attributes"]] for node in read] == [
+        [(*expanded(name), value) for name, value in node.items()] for node in peer
+    ]
+    assert [node["text"] for node in read] == ["".join(node.xpath("text()")) for node in peer]
+    # The bindings in scope, but for those that every element has.
+    assert [{prefix: uri for prefix, uri in node["namespaces"] if uri and prefix != "xml"} for node in read] == [
+        {prefix or "": uri for prefix, uri in node.nsmap.items() if uri} for node in peer
+    ]
+
+
 @pytest.mark.parametrize("count", [2, 9, 200, 3000])
 def test_a_text_read_in_many_pieces_is_whole(count):
     # The pieces cross the sizes at which a text leaves its node and at which its memory grows.
@@ -277,6 +334,15 @@ def test_each_limit_is_exact(of_size, limit, message):
     Xml(rewritten(of_size(limit).encode()))
     with refused(ValueError, message):
         rewritten(of_size(limit + 1).encode())
+
+
+def test_the_parser_applies_the_context_limit_to_a_tag_it_has_read_before():
+    # The excess is on the first child, so that the element past the limit repeats a tag read in its scope.
+    name = "u" * (MIB - len("xml" + XML_NS + "p"))
+    data = f"<a xmlns:p='{name}'><c xmlns='{{}}'/>{'<b/>' * 62}</a>"
+    Xml(data.format("").encode())
+    with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
+        Xml(data.format("v").encode())
 
 
 def test_utf16_input_cannot_decode_past_the_limit():
