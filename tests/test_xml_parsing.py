@@ -152,7 +152,9 @@ def documents_of_few_tags(draw):
     tag = st.tuples(
         st.sampled_from(["a", "p:a", "q:a", "p:b", "a.b", "p:a-b-c-d-e-f-g-h"]),
         st.sampled_from(["", " x='1'", " p:x='1'", " p:x='1' q:x='2'", " x='a>b'", " x='/>' p:y=''", " q:x=\"'\""]),
-        st.sampled_from(["", "", "", " xmlns:p='urn:u'", " xmlns:q='urn:u'", " xmlns:p='urn:v'", " xmlns='urn:d'", " xmlns=''"]),
+        st.sampled_from(
+            ["", "", "", " xmlns:p='urn:u'", " xmlns:q='urn:u'", " xmlns:p='urn:v'", " xmlns='urn:d'", " xmlns=''"]
+        ),
     ).map("".join)
     pool = draw(st.lists(tag, min_size=1, max_size=4))
     ends = st.sampled_from([">"] * 12 + [" >", "\n>", "x>", ""])
@@ -266,7 +268,9 @@ REFUSALS = {
         "<a xmlns:p='u' xmlns:q='u' p:b='1' b='2' q:b='3' unbound:c=''/>",
         f"<a xmlns:p='u'><b xmlns:q='u' xmlns:r='v'{MANY_R} p:x='' q:y='' q:x=''/></a>",
         # A tag that was sound where it stood before is checked again in another scope.
-        "<r><b xmlns:p='u' xmlns:q='v'>" + "<a p:x='1' q:x='2'/>" * 3 + "</b><c xmlns:p='u' xmlns:q='u'><a p:x='1' q:x='2'/></c></r>",
+        "<r><b xmlns:p='u' xmlns:q='v'>"
+        + "<a p:x='1' q:x='2'/>" * 3
+        + "</b><c xmlns:p='u' xmlns:q='u'><a p:x='1' q:x='2'/></c></r>",
     ],
     "at 1..5: unrecognized entity `nbsp`": ["<a b='&nbsp;'/>"],
     "Error while escaping character at range 1..3: Cannot find ';' after '&'": ["<a b='x&y'/>"],
