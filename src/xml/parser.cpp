@@ -217,6 +217,13 @@ class Parser {
     parent_ = open_.empty() ? std::nullopt : std::optional(open_.back().id);
   }
 
+  /// Adds the bindings of an element that is about to be added to the namespace-context total, and refuses
+  /// when that passes the limit.
+  void count_context(const Bindings& scope) {
+    context_size_ += scope.context_size();
+    check_context_size(context_size_);
+  }
+
   /// The bindings in scope where the next node goes.
   const Bindings& outer_scope() const noexcept {
     return open_.empty() ? base_namespaces() : *open_.back().scope;
@@ -237,8 +244,7 @@ class Parser {
                    bool declares) {
     const Bindings& outer = outer_scope();
     const Bindings& scope = declares ? declare(outer, raw) : outer;
-    context_size_ += scope.context_size();
-    check_context_size(context_size_);
+    count_context(scope);
 
     Name name = names_.resolve(lexical, hash, scope, NameOf::element);
     const std::string_view written = name.lexical();
@@ -264,8 +270,7 @@ class Parser {
       known.scope = scope.identity();
       return added;
     }
-    context_size_ += scope.context_size();
-    check_context_size(context_size_);
+    count_context(scope);
     AttributeList attributes = AttributeList::in(doc_.arena(), tag.attributes.size());
     for (std::size_t index = 0; index < tag.attributes.size(); ++index) {
       attributes.push_back({Name::borrowing(known.names[index + 1]),
