@@ -21,6 +21,11 @@ def rewritten(data):
     return tree.bytes()
 
 
+def expanded(name):
+    """A name as lxml gives it, as the namespace name and the local name."""
+    return etree.QName(name).namespace or "", etree.QName(name).localname
+
+
 def canonical(data):
     """What lxml reads: every node with its names, attributes, text and the bindings in scope."""
     return [
@@ -135,9 +140,6 @@ def test_tags_that_repeat_or_nearly_repeat_are_each_read_as_written():
     tree = Xml(data)
     read = [json.loads(tree.node(id)) for id in tree.element_ids()]
 
-    def expanded(name):
-        return etree.QName(name).namespace or "", etree.QName(name).localname
-
     peer = list(etree.fromstring(data).iter())
     assert [tuple(node["qname"]) for node in read] == [expanded(node) for node in peer]
     assert [sorted(tuple(each) for each in node["attributes"]) for node in read] == [
@@ -189,9 +191,6 @@ def test_documents_of_a_few_repeated_tags_read_as_lxml_reads_them(text):
     ids = tree.element_ids()
     assert ids == sorted(ids)
     read = [json.loads(tree.node(id)) for id in ids]
-
-    def expanded(name):
-        return etree.QName(name).namespace or "", etree.QName(name).localname
 
     assert [tuple(node["qname"]) for node in read] == [expanded(node.tag) for node in peer]
     assert [[tuple(each) for each in node["attributes"]] for node in read] == [
