@@ -376,7 +376,9 @@ class Parser {
 
   Document doc_;
   std::vector<Open, blocks::Allocator<Open>> open_;  ///< From the document element in.
-  std::optional<NodeId> parent_;                     ///< The innermost open element.
+  /// The innermost open element. It follows `open_`, and is kept apart because every node added asks for it:
+  /// working it out each time makes a parse about a fifth slower.
+  std::optional<NodeId> parent_;
   std::size_t context_size_ = 0;
 
   AttributeReader reader_;
