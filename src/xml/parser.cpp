@@ -247,9 +247,14 @@ class Parser {
     count_context(scope);
 
     Name name = names_.resolve(lexical, hash, scope, NameOf::element);
+    return append(std::move(name), resolve(raw, declares, scope), scope);
+  }
+
+  /// Adds an element of that name, attributes and scope under the innermost open one.
+  Open append(Name name, AttributeList attributes, const Bindings& scope) {
     const std::string_view written = name.lexical();
-    const NodeId id = doc_.add(
-        parent_, Element{std::move(name), resolve(raw, declares, scope), Bindings::borrowing(scope)});
+    const NodeId id =
+        doc_.add(parent_, Element{std::move(name), std::move(attributes), Bindings::borrowing(scope)});
     return {id, written, &scope};
   }
 
@@ -276,9 +281,7 @@ class Parser {
       attributes.push_back({Name::borrowing(known.names[index + 1]),
                             TreeString::in(doc_.arena(), tag.attributes[index].value)});
     }
-    const NodeId id = doc_.add(parent_, Element{Name::borrowing(known.names.front()), std::move(attributes),
-                                                Bindings::borrowing(scope)});
-    return {id, tag.name, &scope};
+    return append(Name::borrowing(known.names.front()), std::move(attributes), scope);
   }
 
   /// The scope that the declarations among `raw` make of `outer`. Elements that declare the same share it.
