@@ -56,8 +56,7 @@ std::string Range::text() const {
   const xml::XmlRead doc = read();
   std::string result;
   std::size_t reached = start;
-  scan_rows(*doc, story.element, story.view, Detail::text, [&](const Row& row) {
-    if (row.end() < start) return true;
+  scan_rows_from(*doc, story.element, story.view, start, Detail::text, [&](const Row& row) {
     result += row.separator(reached);
     result += unicode::slice(row.projection.text, std::max(start, row.start) - row.start, end - row.start);
     reached = row.end();

@@ -2,96 +2,108 @@
 
 #include "platform/containers.hpp"
 #include "text/revision_markup.hpp"
+#include "text/row_index.hpp"
 #include "text/word.hpp"
 
 namespace tavix::text {
 namespace {
+
+bool is_story_paragraph(const Document& doc, NodeId story) { return name(doc, story) == "p"; }
+
+/// Fills `row` for a row that starts at `start`.
+void fill(const Document& doc, View view, Detail detail, std::optional<NodeId> paragraph, std::size_t start,
+          Row& row) {
+  row.paragraph = paragraph;
+  row.start = start;
+  if (paragraph) {
+    project(doc, *paragraph, view, detail, row.projection);
+  } else {
+    row.projection.clear();
+    row.projection.push();
+    row.projection.protected_.push_back({0, 1, Protected::Kind::opaque});
+  }
+}
+
+}  // namespace
+
+bool for_each_block(const Document& doc, NodeId container_id, const BlockVisitor& visit) {
+  bool follows_paragraph = false;
+  for (const NodeId id : doc.children(container_id)) {
+    if (doc.find_element(id) == nullptr) continue;
+    const std::string_view local = name(doc, id);
+    if (local == "p") {
+      if (!visit(id, follows_paragraph)) return false;
+    } else if (container(local)) {
+      if (!for_each_block(doc, id, visit)) return false;
+    } else if (!is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) {
+      if (!visit(std::nullopt, false)) return false;
+    }
+    follows_paragraph = local == "p";
+  }
+  return true;
+}
 
 bool hides_mark(const Document& doc, NodeId paragraph, View view) {
   const std::vector<NodeId> revisions = marks(doc, paragraph);
   return revisions.size() == 1 && name(doc, revisions.front()) == (view == View::current ? "del" : "ins");
 }
 
-/// Reads the rows of a story in order, into one `Row` whose memory it reuses.
-class RowReader {
- public:
-  RowReader(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit)
-      : doc_(doc), story_(story), view_(view), detail_(detail), visit_(visit) {}
-
-  void read_all() {
-    if (name(doc_, story_) == "p") {
-      read_row(story_);
-    } else {
-      read_blocks(story_);
-    }
-  }
-
- private:
-  bool read_blocks(NodeId parent) {
-    bool joins_next = false;
-    for (const NodeId id : doc_.children(parent)) {
-      if (doc_.find_element(id) == nullptr) continue;
-      const std::string_view local = name(doc_, id);
-      if (joins_next && local == "p") --next_start_;
-      if (!read_block(id, local)) return false;
-      joins_next = local == "p" && hides_mark(doc_, id, view_);
-    }
-    return true;
-  }
-
-  bool read_block(NodeId id, std::string_view local) {
-    if (local == "p") return read_row(id);
-    if (container(local)) return read_blocks(id);
-    if (is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) return true;
-    return read_row(std::nullopt);
-  }
-
-  bool read_row(std::optional<NodeId> paragraph) {
-    row_.paragraph = paragraph;
-    row_.start = next_start_;
-    if (paragraph) {
-      project(doc_, *paragraph, view_, detail_, row_.projection);
-    } else {
-      row_.projection.clear();
-      row_.projection.push();
-      row_.projection.protected_.push_back({0, 1, Protected::Kind::opaque});
-    }
-    next_start_ = row_.end() + 1;
-    return visit_(row_);
-  }
-
-  const Document& doc_;
-  NodeId story_;
-  View view_;
-  Detail detail_;
-  const RowVisitor& visit_;
-  Row row_;
-  std::size_t next_start_ = 0;
-};
-
-}  // namespace
-
 void scan_rows(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit) {
-  RowReader(doc, story, view, detail, visit).read_all();
+  Row row;
+  if (is_story_paragraph(doc, story)) {
+    fill(doc, view, detail, story, 0, row);
+    visit(row);
+    return;
+  }
+  // The whole story is read anyway, so its index is left alone.
+  std::size_t next_start = 0;
+  bool hidden_mark = false;
+  for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
+    if (hidden_mark && follows_paragraph) --next_start;
+    fill(doc, view, detail, paragraph, next_start, row);
+    hidden_mark = paragraph && hides_mark(doc, *paragraph, view);
+    next_start = row.end() + 1;
+    return visit(row);
+  });
+}
+
+void scan_rows_from(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
+                    const RowVisitor& visit) {
+  if (is_story_paragraph(doc, story)) {
+    scan_rows(doc, story, view, detail, [&](const Row& row) { return row.end() < offset || visit(row); });
+    return;
+  }
+  Row row;
+  visit_places(doc, story, view, offset, [&](const RowPlace& place) {
+    fill(doc, view, detail, place.paragraph, place.start, row);
+    return visit(row);
+  });
+}
+
+std::size_t story_length(const Document& doc, NodeId story, View view) {
+  if (is_story_paragraph(doc, story)) {
+    std::size_t length = 0;
+    scan_rows(doc, story, view, Detail::text, [&](const Row& row) {
+      length = row.end();
+      return true;
+    });
+    return length;
+  }
+  return indexed_length(doc, story, view);
 }
 
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
-  std::optional<std::size_t> start;
-  scan_rows(doc, story, view, Detail::text, [&](const Row& row) {
-    if (row.paragraph == paragraph) start = row.start;
-    return !start;
-  });
-  return start;
+  if (is_story_paragraph(doc, story)) {
+    return story == paragraph ? std::optional<std::size_t>(0) : std::nullopt;
+  }
+  return indexed_start(doc, story, view, paragraph);
 }
 
 std::vector<Row> window(const Document& doc, NodeId story, View view, std::size_t start, std::size_t end) {
   std::vector<Row> rows;
-  scan_rows(doc, story, view, Detail::text, [&](const Row& row) {
+  scan_rows_from(doc, story, view, start, Detail::layout, [&](const Row& row) {
     if (row.start > end) return false;
-    if (row.end() >= start) {
-      rows.push_back(row.paragraph ? Row{row.paragraph, row.start, paragraph(doc, *row.paragraph, view)}
-                                   : row);
-    }
+    rows.push_back(row);
     return true;
   });
   return rows;

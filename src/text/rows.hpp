@@ -28,9 +28,25 @@ struct Row {
 
 using RowVisitor = std::function<bool(const Row&)>;
 
+/// Shows `visit` the blocks of a story container in order, for as long as it returns true: a paragraph,
+/// with whether the element before it among its siblings is a paragraph too, or none for an opaque block.
+/// Descends into the containers within, and passes over properties.
+using BlockVisitor = std::function<bool(std::optional<NodeId> paragraph, bool follows_paragraph)>;
+bool for_each_block(const Document& doc, NodeId container, const BlockVisitor& visit);
+
+/// Whether the view hides the mark of a paragraph, which then joins the next without a newline.
+bool hides_mark(const Document& doc, NodeId paragraph, View view);
+
 /// Shows `visit` the rows of a story container in order, or the one row of a paragraph, for as long as it
 /// returns true. A row lasts only for that call.
 void scan_rows(const Document& doc, NodeId story, View view, Detail detail, const RowVisitor& visit);
+
+/// `scan_rows` from the first row that ends at or after `offset`. Reads nothing of the rows before it.
+void scan_rows_from(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
+                    const RowVisitor& visit);
+
+/// The length of the text of a story.
+std::size_t story_length(const Document& doc, NodeId story, View view);
 
 /// Where the row of `paragraph` starts. None when it is not a row of this story.
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph);

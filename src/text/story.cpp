@@ -10,27 +10,23 @@
 namespace tavix::text {
 namespace {
 
-/// The text of a story, or as much of it as it takes for `enough(text)`, asked after each row, to hold.
-template <class Enough>
-std::string read_text(const Document& doc, const Story& story, Enough enough) {
+std::string whole_text(const Document& doc, const Story& story) {
   std::string text;
   std::size_t length = 0;
   scan_rows(doc, story.element, story.view, Detail::text, [&](const Row& row) {
     text += row.separator(length);
     text += row.projection.text;
     length = row.end();
-    return !enough(std::string_view(text));
+    return true;
   });
   return text;
 }
 
-std::string whole_text(const Document& doc, const Story& story) {
-  return read_text(doc, story, [](std::string_view) { return false; });
-}
-
-/// The offset of the first occurrence of `literal` at or after the offset `from`.
-std::optional<std::size_t> search(std::string_view text, std::string_view literal, std::size_t from) {
-  const std::string_view rest = text.substr(unicode::byte_offset(text, from));
+/// The offset of the first occurrence of `literal` at or after the offset `from` of a text that starts at
+/// the offset `origin` of its story.
+std::optional<std::size_t> search(std::string_view text, std::size_t origin, std::string_view literal,
+                                  std::size_t from) {
+  const std::string_view rest = text.substr(unicode::byte_offset(text, from - origin));
   // Unlike `string_view::find`, this is linear whatever the literal.
   const auto* match =
       static_cast<const char*>(memmem(rest.data(), rest.size(), literal.data(), literal.size()));
@@ -38,23 +34,30 @@ std::optional<std::size_t> search(std::string_view text, std::string_view litera
   return from + unicode::length({rest.data(), match});
 }
 
-/// Looks again each time the text has doubled, so that an early match spares reading the rest.
-std::optional<std::size_t> find_from_start(const Document& doc, const Story& story, std::string_view literal,
-                                           std::size_t from) {
+/// Reads the story from the row that holds `from`, and looks again each time the text read has doubled, so
+/// that an early match spares reading the rest.
+std::optional<std::size_t> find_from(const Document& doc, const Story& story, std::string_view literal,
+                                     std::size_t from) {
+  std::string text;
+  std::optional<std::size_t> origin;
+  std::size_t reached = 0;
   std::size_t searched = 0;
-  const std::string text = read_text(doc, story, [&](std::string_view so_far) {
-    if (so_far.size() <= 2 * searched) return false;
-    searched = so_far.size();
-    return search(so_far, literal, from).has_value();
+  std::optional<std::size_t> match;
+  scan_rows_from(doc, story.element, story.view, from, Detail::text, [&](const Row& row) {
+    if (!origin) {
+      origin = row.start;
+    } else {
+      text += row.separator(reached);
+    }
+    text += row.projection.text;
+    reached = row.end();
+    if (text.size() <= 2 * searched) return true;
+    searched = text.size();
+    match = search(text, *origin, literal, std::max(from, *origin));
+    return !match;
   });
-  return search(text, literal, from);
-}
-
-std::optional<std::size_t> find_from_end(const Document& doc, const Story& story, std::string_view literal,
-                                         std::int64_t start) {
-  const std::string text = whole_text(doc, story);
-  const auto length = static_cast<std::int64_t>(unicode::length(text));
-  return search(text, literal, std::max<std::int64_t>(length + start, 0));
+  if (!origin) return std::nullopt;
+  return match ? match : search(text, *origin, literal, std::max(from, *origin));
 }
 
 /// The state revision of a tree in which `node` is live.
@@ -82,20 +85,17 @@ std::string Story::text() const { return whole_text(*xml.read(), *this); }
 
 Range Story::range(std::size_t start, std::size_t end) const {
   const xml::XmlRead doc = xml.read();
-  std::size_t reached = 0;
-  scan_rows(*doc, element, view, Detail::text, [&](const Row& row) {
-    reached = row.end();
-    return reached < end;
-  });
-  if (start > end || end > reached) throw_outside_story();
+  if (start > end || end > story_length(*doc, element, view)) throw_outside_story();
   return {*this, start, end, doc.revision()};
 }
 
 std::optional<Range> Story::find(std::string_view literal, std::int64_t start) const {
   if (literal.empty()) throw Error::invalid("find requires a nonempty literal string");
   const xml::XmlRead doc = xml.read();
-  const std::optional<std::size_t> match =
-      start < 0 ? find_from_end(*doc, *this, literal, start) : find_from_start(*doc, *this, literal, start);
+  const auto from = start < 0 ? static_cast<std::size_t>(std::max<std::int64_t>(
+                                    static_cast<std::int64_t>(story_length(*doc, element, view)) + start, 0))
+                              : static_cast<std::size_t>(start);
+  const std::optional<std::size_t> match = find_from(*doc, *this, literal, from);
   if (!match) return std::nullopt;
   return Range{*this, *match, *match + unicode::length(literal), doc.revision()};
 }

@@ -23,6 +23,7 @@ void Document::set_text(NodeId id, std::string_view text) {
     throw Error::invalid("Use replace_node to replace a processing instruction");
   }
   ++revision_;
+  touched(id);
 }
 
 void Document::set_element_text(NodeId id, std::string_view text) {

@@ -112,6 +112,7 @@ std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
 Element& Document::element_mut(NodeId id) {
   std::ignore = element(id);
   ++revision_;
+  touched(id);
   return std::get<Element>(at(id).kind_);
 }
 

@@ -11,8 +11,10 @@
 
 #include "platform/blocks.hpp"
 #include "platform/error.hpp"
+#include "xml/annex.hpp"
 #include "xml/arena.hpp"
 #include "xml/inherited_context.hpp"
+#include "xml/journal.hpp"
 #include "xml/limits.hpp"
 #include "xml/node.hpp"
 #include "xml/walks.hpp"
@@ -60,6 +62,10 @@ class Document {
   /// The bytes of the bindings in scope, summed over all elements: what the namespace-context limit bounds.
   /// The edits that copy subtrees in refuse to carry it past that limit, so that the tree stays writable.
   std::size_t context_size() const noexcept { return context_size_; }
+  /// The nodes that edits have touched, once a cache follows them.
+  const Journal& journal() const noexcept { return journal_; }
+  /// The caches that the layers above keep with this tree.
+  const Annex& annex() const noexcept { return annex_; }
 
   /// Null when `id` is not live.
   const Node* find(NodeId id) const noexcept {
@@ -292,8 +298,10 @@ class Document {
     if (holder.element() == nullptr) throw_childless();
     return holder.children();
   }
+  void touched(NodeId id) noexcept { journal_.note(id, nodes_.size()); }
   ChildList& content_mut(std::optional<NodeId> parent) noexcept {
     ++revision_;
+    if (parent) touched(*parent);
     return parent ? at(*parent).children_ : sequence_;
   }
   void move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index);
@@ -335,6 +343,8 @@ class Document {
   std::size_t context_size_ = 0;
   std::vector<Inheritance> recent_inheritances_;
   mutable std::size_t position_hint_ = 0;  ///< Shared by concurrent readers: access it atomically.
+  Journal journal_;
+  Annex annex_;
 };
 
 /// Refuses unless `count`, the number of top-level elements, is one.

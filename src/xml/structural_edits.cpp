@@ -25,6 +25,7 @@ NodeId Document::append_node(std::optional<NodeId> parent, Kind&& kind, std::siz
   check_insertion(parent, 0);
   const auto id = static_cast<NodeId>(nodes_.size());
   nodes_.emplace_back(parent, std::forward<Kind>(kind));
+  touched(id);
   content_mut(parent).push_back(id, arena_);
   context_size_ += context;
   return id;
@@ -56,6 +57,7 @@ void Document::append_text(std::optional<NodeId> parent, std::string_view text) 
   const std::span<const NodeId> siblings = content(parent);
   if (Text* last = siblings.empty() ? nullptr : std::get_if<Text>(&at(siblings.back()).kind_)) {
     ++revision_;
+    touched(siblings.back());
     last->value.append_in(arena_, text);
   } else {
     add(parent, Text{TreeString::in(arena_, text)});
@@ -217,6 +219,7 @@ void Document::drop_subtree(NodeId id) noexcept {
   dropped.children_.release_to(arena_);
   release_kind(dropped.kind_);
   ++revision_;
+  touched(id);
 }
 
 void Document::replace_kind(NodeId id, NodeKind kind) noexcept {

@@ -1,0 +1,231 @@
+#include "text/row_index.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/prefix_sums.hpp"
+#include "text/rows.hpp"
+#include "text/word.hpp"
+
+namespace tavix::text {
+namespace {
+
+/// A reader this many journal entries behind reads the story again rather than each entry.
+constexpr std::size_t catch_up_slack = 64;
+
+struct Entry {
+  std::optional<NodeId> paragraph;
+  std::size_t length = 0;
+  bool hides_mark = false;
+  bool follows_paragraph = false;
+};
+
+/// What the journal says of a story since its rows were last brought up to date.
+struct Changes {
+  bool shape = false;             ///< Whether rows may have come, gone or changed kind.
+  std::vector<std::size_t> rows;  ///< The paragraph rows whose content was touched.
+};
+
+/// The rows of one story in one view.
+class StoryRows {
+ public:
+  void bring_up_to_date(const Document& doc, NodeId story, View view);
+
+  std::size_t size() const noexcept { return entries_.size(); }
+  const Entry& operator[](std::size_t index) const noexcept { return entries_[index]; }
+
+  /// The text between row `index` and the row before it: a newline, or nothing where the mark is hidden.
+  std::size_t gap(std::size_t index) const noexcept {
+    return index == 0 || (entries_[index].follows_paragraph && entries_[index - 1].hides_mark) ? 0 : 1;
+  }
+  std::size_t start(std::size_t index) const noexcept { return extents_.before(index) + gap(index); }
+  std::size_t length() const noexcept { return extents_.total(); }
+  /// The first row that ends at or after `offset`, or `size()`.
+  std::size_t first_ending_at_or_after(std::size_t offset) const noexcept {
+    return extents_.first_reaching(offset);
+  }
+  std::optional<std::size_t> row_of(NodeId paragraph) const {
+    const auto found = rows_of_.find(paragraph);
+    return found == rows_of_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+ private:
+  std::size_t weight(std::size_t index) const noexcept { return gap(index) + entries_[index].length; }
+
+  Changes changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const;
+  /// Finds the rows again. The paragraphs of `kept` that `changed` does not name keep their lengths.
+  void read(const Document& doc, NodeId story, View view, const Changes* changed);
+  void reproject(const Document& doc, View view, std::vector<std::size_t> rows);
+
+  std::vector<Entry> entries_;
+  PrefixSums extents_;  ///< Of each row with the gap before it.
+  std::unordered_map<NodeId, std::size_t> rows_of_;
+  bool read_ = false;
+  std::uint64_t revision_ = 0;
+  xml::Journal::Cursor cursor_;
+  Projection scratch_;
+};
+
+std::size_t projected_length(const Document& doc, NodeId paragraph, View view, Projection& scratch) {
+  project(doc, paragraph, view, Detail::text, scratch);
+  return scratch.length;
+}
+
+void StoryRows::bring_up_to_date(const Document& doc, NodeId story, View view) {
+  if (read_ && revision_ == doc.revision()) return;
+  const xml::Journal& journal = doc.journal();
+  const std::optional<std::span<const NodeId>> touched =
+      read_ ? journal.since(cursor_) : std::optional<std::span<const NodeId>>();
+  if (!touched || touched->size() > entries_.size() + catch_up_slack) {
+    read(doc, story, view, nullptr);
+  } else if (Changes changes = changes_since(doc, story, *touched); changes.shape) {
+    read(doc, story, view, &changes);
+  } else {
+    reproject(doc, view, std::move(changes.rows));
+  }
+  cursor_ = journal.follow();
+  revision_ = doc.revision();
+  read_ = true;
+}
+
+Changes StoryRows::changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const {
+  Changes changes;
+  std::vector<NodeId> path;
+  for (const NodeId id : touched) {
+    // A node that is gone was taken from a parent, which the journal names too.
+    if (doc.find(id) == nullptr) continue;
+    if (id == story) {
+      changes.shape = true;
+      continue;
+    }
+    path.clear();
+    bool inside = false;
+    for (NodeId at = id;;) {
+      path.push_back(at);
+      const std::optional<NodeId> parent = doc.node(at).parent();
+      if (!parent) break;
+      if (*parent == story) {
+        inside = true;
+        break;
+      }
+      at = *parent;
+    }
+    if (!inside) continue;
+    // Down from the story: containers hold blocks, and a block is a row or holds nothing that shows.
+    for (auto below = path.rbegin(); below != path.rend(); ++below) {
+      const std::string_view local = name(doc, *below);
+      if (local == "p") {
+        if (const std::optional<std::size_t> row = row_of(*below)) {
+          changes.rows.push_back(*row);
+        } else {
+          changes.shape = true;
+        }
+        break;
+      }
+      if (*below == id || !container(local)) {
+        // A block that changed itself may be a row of another kind now.
+        changes.shape = changes.shape || *below == id;
+        break;
+      }
+    }
+  }
+  return changes;
+}
+
+void StoryRows::read(const Document& doc, NodeId story, View view, const Changes* changed) {
+  std::vector<bool> stale;
+  if (changed != nullptr) {
+    stale.assign(entries_.size(), false);
+    for (const std::size_t row : changed->rows) stale[row] = true;
+  }
+  std::vector<Entry> entries;
+  std::unordered_map<NodeId, std::size_t> rows_of;
+  for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
+    Entry& entry =
+        entries.emplace_back(Entry{.paragraph = paragraph, .follows_paragraph = follows_paragraph});
+    if (!paragraph) {
+      entry.length = 1;
+      return true;
+    }
+    rows_of.emplace(*paragraph, entries.size() - 1);
+    const std::optional<std::size_t> old = changed != nullptr ? row_of(*paragraph) : std::nullopt;
+    if (old && !stale[*old]) {
+      entry.length = entries_[*old].length;
+      entry.hides_mark = entries_[*old].hides_mark;
+    } else {
+      entry.length = projected_length(doc, *paragraph, view, scratch_);
+      entry.hides_mark = hides_mark(doc, *paragraph, view);
+    }
+    return true;
+  });
+  entries_ = std::move(entries);
+  rows_of_ = std::move(rows_of);
+  std::vector<std::size_t> weights(entries_.size());
+  for (std::size_t index = 0; index < entries_.size(); ++index) weights[index] = weight(index);
+  extents_.assign(weights);
+}
+
+void StoryRows::reproject(const Document& doc, View view, std::vector<std::size_t> rows) {
+  std::ranges::sort(rows);
+  rows.erase(std::ranges::unique(rows).begin(), rows.end());
+  for (const std::size_t row : rows) {
+    const bool has_next = row + 1 < entries_.size();
+    const std::size_t before = weight(row);
+    const std::size_t next_before = has_next ? weight(row + 1) : 0;
+    Entry& entry = entries_[row];
+    entry.length = projected_length(doc, *entry.paragraph, view, scratch_);
+    entry.hides_mark = hides_mark(doc, *entry.paragraph, view);
+    extents_.add(row, static_cast<std::ptrdiff_t>(weight(row) - before));
+    if (has_next) extents_.add(row + 1, static_cast<std::ptrdiff_t>(weight(row + 1) - next_before));
+  }
+}
+
+/// The rows of every story of one tree that a call has asked about.
+struct TreeRows {
+  std::mutex mutex;
+  std::map<std::pair<NodeId, View>, StoryRows> stories;
+};
+
+/// Runs `use` on the rows of a story, brought up to date, under the lock of the tree's index.
+template <class Use>
+auto with_rows(const Document& doc, NodeId story, View view, Use&& use) {
+  TreeRows& tree = doc.annex().get<TreeRows>();
+  const std::lock_guard lock(tree.mutex);
+  StoryRows& rows = tree.stories[{story, view}];
+  rows.bring_up_to_date(doc, story, view);
+  return use(std::as_const(rows));
+}
+
+}  // namespace
+
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+                  const std::function<bool(const RowPlace&)>& visit) {
+  with_rows(doc, story, view, [&](const StoryRows& rows) {
+    std::size_t index = rows.first_ending_at_or_after(offset);
+    if (index == rows.size()) return;
+    for (std::size_t start = rows.start(index);;) {
+      const RowPlace place{rows[index].paragraph, start, rows[index].length};
+      if (!visit(place) || ++index == rows.size()) return;
+      start = place.end() + rows.gap(index);
+    }
+  });
+}
+
+std::size_t indexed_length(const Document& doc, NodeId story, View view) {
+  return with_rows(doc, story, view, [](const StoryRows& rows) { return rows.length(); });
+}
+
+std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
+  return with_rows(doc, story, view, [&](const StoryRows& rows) -> std::optional<std::size_t> {
+    const std::optional<std::size_t> row = rows.row_of(paragraph);
+    return row ? std::optional(rows.start(*row)) : std::nullopt;
+  });
+}
+
+}  // namespace tavix::text

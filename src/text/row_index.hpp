@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "text/projection.hpp"
+
+/// Where the rows of a story container stand in its text, kept with the tree between calls, so that a call
+/// that takes an offset reads what lies at that offset and not the story before it. After an edit, only the
+/// paragraphs that the edit touched are projected again; an edit that changes the shape of the story has
+/// its rows found again, reusing the lengths of the paragraphs that it left alone.
+///
+/// What it answers is exactly what reading the rows from the start of the story gives. Concurrent readers of
+/// a tree share its index, under a lock of the index's own.
+namespace tavix::text {
+
+/// A row of a story container without its projection.
+struct RowPlace {
+  std::optional<NodeId> paragraph;  ///< None for an opaque block.
+  std::size_t start = 0;
+  std::size_t length = 0;
+
+  std::size_t end() const noexcept { return start + length; }
+};
+
+/// Shows `visit` the rows of `story`, a story container, from the first that ends at or after `offset`, for
+/// as long as it returns true. `visit` may read the tree, but must not ask the index again.
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+                  const std::function<bool(const RowPlace&)>& visit);
+
+/// The length of the text of a story container.
+std::size_t indexed_length(const Document& doc, NodeId story, View view);
+
+/// Where the row of `paragraph` starts in a story container. None when it is not one of its rows.
+std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph);
+
+}  // namespace tavix::text

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "xml/node_id.hpp"
+
+namespace tavix::xml {
+
+/// The nodes that the edits of one tree have touched, so that what a reader learnt of the tree can be brought
+/// up to date by looking at those nodes alone. It records nothing until a reader follows it.
+///
+/// An edit notes a node that it adds or drops, whose name, attributes or text it changes, or whose children
+/// it adds, removes or reorders. A node that moves is not noted itself, but both of its parents are.
+///
+/// The edits write under the tree's exclusive lock; readers read under its shared lock, so no edit runs while
+/// they read. Once it holds more entries than the tree has slots it starts afresh, and a reader that has not
+/// caught up by then must read the tree again: that costs no more than the edits that caused it.
+class Journal {
+ public:
+  /// A place in the journal that a reader has caught up to.
+  struct Cursor {
+    bool operator==(const Cursor&) const = default;
+
+    std::uint64_t epoch = 0;
+    std::size_t index = 0;
+  };
+
+  Journal() = default;
+  Journal(Journal&& other) noexcept;
+  Journal& operator=(Journal&& other) noexcept;
+  ~Journal() = default;
+
+  /// Records from now on, and returns the present.
+  Cursor follow() const noexcept {
+    following_.store(true, std::memory_order_relaxed);
+    return now();
+  }
+
+  Cursor now() const noexcept { return {epoch_, touched_.size()}; }
+
+  /// What was noted since `cursor`, which `follow` or `now` gave, in order and possibly repeated. None when
+  /// the journal has started afresh since.
+  std::optional<std::span<const NodeId>> since(Cursor cursor) const noexcept {
+    if (cursor.epoch != epoch_ || cursor.index > touched_.size()) return std::nullopt;
+    return std::span(touched_).subspan(cursor.index);
+  }
+
+  /// For the edits of a tree of `slots` slots.
+  void note(NodeId id, std::size_t slots) noexcept {
+    if (following_.load(std::memory_order_relaxed)) record(id, slots);
+  }
+
+ private:
+  void record(NodeId id, std::size_t slots) noexcept;
+  void restart() noexcept;
+
+  mutable std::atomic<bool> following_ = false;
+  std::vector<NodeId> touched_;
+  std::uint64_t epoch_ = 0;
+};
+
+}  // namespace tavix::xml
