@@ -1,0 +1,266 @@
+"""A story remembers where its rows stand between calls. Whatever edits a tree meets, and through whichever handle,
+every story call answers what a tree read afresh from the same bytes answers, and what its own text says."""
+
+import random
+
+import pytest
+from hypothesis import given, settings, strategies as st
+from support import word
+from support.markup import W, markup
+from support.packages import main_story, package_of
+
+from tavix._core import (
+    NativeBookmarks,
+    NativeComments,
+    NativeFootnotes,
+    NativeStory,
+    Package,
+    join_pair,
+    revision_apply,
+    revision_ids,
+    revisions_format,
+    revisions_replace,
+    split,
+)
+
+DATE = "2024-05-06T07:08:09Z"
+REFUSALS = (ValueError, NotImplementedError, KeyError, IndexError, ReferenceError)
+MARKERS = {
+    "bookmarkStart",
+    "bookmarkEnd",
+    "commentRangeStart",
+    "commentRangeEnd",
+    "commentReference",
+    "footnoteReference",
+}
+BODY = word.blocks(
+    "the seller shall deliver",
+    word.paragraph("goods ", word.inserted("within"), " thirty ", word.deleted("forty"), " days"),
+    word.paragraph("a hidden mark", properties=word.tracked_mark("del")),
+    "joined to it",
+    word.paragraph("an added mark", properties=word.tracked_mark("ins")),
+    word.table(["cell one", "cell two"], [word.blocks("in a row", "below it"), ""]),
+    word.paragraph(word.bookmark("marked", id=7), " and ", word.simple_field("PAGE", "3")),
+    "<w:sdt><w:sdtContent><w:p><w:r><w:t>opaque</w:t></w:r></w:p></w:sdtContent></w:sdt>",
+    word.paragraph(word.hyperlink("linked"), " text"),
+    "the seller pays",
+)
+INSERTED = [
+    word.paragraph("new seller"),
+    word.paragraph("hidden new", properties=word.tracked_mark("del")),
+    word.paragraph(word.inserted("tracked seller")),
+    word.table(["new cell"]),
+    "<w:sdt><w:sdtContent/></w:sdt>",
+    "<w:sectPr/>",
+]
+TEXTS = ["", "x", "vendor", "two words", "a\nb", "seller"]
+
+
+class Document:
+    """A package under random edits, with a source of random choices."""
+
+    def __init__(self, seed):
+        self.package = package_of(BODY)
+        self.random = random.Random(seed)
+
+    @property
+    def xml(self):
+        # A new handle each time: edits through any handle of the tree count.
+        return self.package.xml(self.package.main_part)
+
+    def stories(self, package=None):
+        """Stories of one tree in a fixed order: document, body and cells, in both views."""
+        xml = (package or self.package).xml((package or self.package).main_part)
+        containers = [xml.root, *(id for id in xml.element_ids() if xml.qname(id) in {(W, "body"), (W, "tc")})]
+        return [NativeStory(xml, id, view) for id in containers for view in ("current", "original")]
+
+    def named(self, *locals_):
+        xml = self.xml
+        return [id for id in xml.element_ids() if xml.qname(id)[0] == W and xml.qname(id)[1] in locals_]
+
+    def choice(self, items):
+        return self.random.choice(items) if items else None
+
+    def span(self, story=None):
+        story = story or main_story(self.package)
+        length = len(story.text)
+        start = self.random.randint(0, length)
+        return story.range(start, min(length, start + self.random.randint(0, 8)))
+
+    def edit(self):
+        getattr(self, self.choice([name for name in dir(self) if name.startswith("edit_")]))()
+
+    def edit_replace(self):
+        self.span().replace(self.choice(TEXTS))
+
+    def edit_replace_found(self):
+        story = main_story(self.package)
+        found = story.find("seller", self.random.randint(-40, 40))
+        if found is not None:
+            found.replace("vendor")
+
+    def edit_tracked(self):
+        story = main_story(self.package)
+        revisions_replace(story, self.span(story), self.choice(TEXTS), "Ann", DATE)
+
+    def edit_format(self):
+        if target := self.choice(self.named("r", "p")):
+            revisions_format(main_story(self.package), target, markup("<w:rPr><w:b/></w:rPr>"), "Ann", DATE)
+
+    def edit_insert(self):
+        if parent := self.choice(self.named("body", "tc")):
+            index = self.random.randint(0, self.xml.child_count(parent))
+            self.xml.insert_xml(parent, index, self.choice(INSERTED).encode())
+
+    def edit_delete(self):
+        if target := self.choice(self.named("p", "r", "tbl", "ins", "del", "tr", "sdt")):
+            self.xml.delete(target)
+
+    def edit_set_text(self, count=1):
+        for _ in range(count):
+            if target := self.choice(self.named("t", "delText")):
+                self.xml.set_text(target, self.choice(TEXTS[1:]))
+
+    def edit_many_texts(self):
+        self.edit_set_text(count=80)
+
+    def edit_rename(self):
+        renames = [("p", "sdt"), ("sdt", "p"), ("tbl", "p"), ("t", "delText"), ("delText", "t"), ("ins", "del")]
+        old, new = self.choice(renames)
+        if target := self.choice(self.named(old)):
+            self.xml.rename(target, W, new)
+
+    def edit_move(self):
+        moved, parent = self.choice(self.named("p", "r")), self.choice(self.named("body", "tc", "p"))
+        if moved is not None and parent is not None:
+            self.xml.move_node(moved, parent, self.random.randint(0, self.xml.child_count(parent)))
+
+    def edit_mark(self):
+        if target := self.choice(self.named("pPr")):
+            self.xml.insert_xml(target, 0, word.tracked_mark(self.choice(["ins", "del"])).encode())
+
+    def edit_comment(self):
+        NativeComments(self.package).add(self.span(), "Which?", "Ann", date=DATE)
+
+    def edit_footnote(self):
+        NativeFootnotes(self.package).add(self.span(), [markup(word.paragraph("a note"))])
+
+    def edit_bookmark(self):
+        NativeBookmarks(main_story(self.package)).add(self.span(), f"mark{self.random.randint(0, 99)}")
+
+    def edit_apply(self):
+        if revision := self.choice(revision_ids(main_story(self.package))):
+            revision_apply(self.xml, revision, self.random.random() < 0.5)
+
+    def edit_split(self):
+        if target := self.choice(self.named("p")):
+            split(self.xml, target, self.random.randint(0, 6))
+
+    def edit_join(self):
+        if target := self.choice(self.named("p")):
+            following = self.xml.element_children(self.xml.parent(target))
+            after = following.index(target) + 1
+            if after < len(following):
+                join_pair(self.xml, target, following[after])
+
+
+def outcome(call):
+    try:
+        return call()
+    except REFUSALS as error:
+        return type(error).__name__, error.args
+
+
+def offsets(found):
+    return found if found is None or isinstance(found, tuple) else (found.start, found.end)
+
+
+def answers(story, probes):
+    """What a story says to `probes`, with node ids given as places in document order."""
+    xml = story.xml
+    order = {id: index for index, id in enumerate(xml.element_ids())}
+    text = story.text
+    literals, starts, spans = probes(text)
+    markers = [id for id in xml.element_ids() if xml.qname(id)[0] == W and xml.qname(id)[1] in MARKERS]
+    return {
+        "text": text,
+        "found": [offsets(outcome(lambda: story.find(literal, start))) for literal in literals for start in starts],
+        "ranges": [outcome(lambda: story.range(*span).text) for span in spans],
+        "paragraphs": [outcome(lambda: order[story.range(*span).paragraph_id]) for span in spans],
+        "positions": [outcome(lambda: story.position(id)) for id in markers],
+        "revisions": [order[id] for id in revision_ids(story)],
+    }
+
+
+def expected_finds(text, literals, starts):
+    """What `str.find` says, with the start counted from the end when it is negative."""
+    results = []
+    for literal in literals:
+        for start in starts:
+            at = text.find(literal, max(len(text) + start, 0) if start < 0 else start)
+            results.append(None if at < 0 else (at, at + len(literal)))
+    return results
+
+
+def check(document):
+    fresh = Package(document.package.bytes())
+    for ours, theirs in zip(document.stories(), document.stories(fresh), strict=True):
+        chooser = random.Random(document.random.random())
+
+        def probes(text):
+            literals = ["seller", "\n", "no such text"]
+            for _ in range(3):
+                start = chooser.randint(0, max(len(text) - 1, 0))
+                literals.append(text[start : start + chooser.randint(1, 6)] or "x")
+            starts = [0, chooser.randint(0, len(text) + 2), -chooser.randint(1, len(text) + 2), len(text) + 5]
+            spans = [sorted((chooser.randint(0, len(text)), chooser.randint(0, len(text)))) for _ in range(4)]
+            spans += [(0, len(text)), (len(text), len(text) + 1)]
+            return literals, starts, spans
+
+        state = chooser.getstate()
+        mine = answers(ours, probes)
+        chooser.setstate(state)
+        reference = answers(theirs, probes)
+        assert mine == reference
+        chooser.setstate(state)
+        literals, starts, spans = probes(mine["text"])
+        assert mine["found"] == expected_finds(mine["text"], literals, starts)
+        text = mine["text"]
+        assert mine["ranges"] == [
+            text[start:end] if end <= len(text) else ("ValueError", ("Range positions are outside the story",))
+            for start, end in spans
+        ]
+
+
+@settings(max_examples=40)
+@given(st.integers(0, 2**32), st.lists(st.integers(1, 3), min_size=1, max_size=12))
+def test_story_calls_after_random_edits_answer_as_a_fresh_reading(seed, bursts):
+    document = Document(seed)
+    check(document)
+    for burst in bursts:
+        for _ in range(burst):
+            outcome(document.edit)
+        check(document)
+
+
+def test_a_journal_that_starts_afresh_leaves_no_row_behind():
+    # More edits between two calls than the tree has nodes, and more than the journal keeps.
+    package = package_of(word.blocks("one", "two"))
+    story = main_story(package)
+    assert story.find("two").start == 4
+    xml = story.xml
+    (text,) = [id for id in xml.element_ids() if xml.qname(id) == (W, "t")][:1]
+    for index in range(5000):
+        xml.set_text(text, "x" * (index % 7 + 1))
+    assert (story.find("two").start, story.text) == (len(xml.text(text)) + 1, xml.text(text) + "\ntwo")
+
+
+def test_a_replaced_tree_forgets_the_rows_of_the_old_one():
+    package = package_of(word.blocks("first", "second"))
+    story = main_story(package)
+    assert story.find("second").start == 6
+    xml = story.xml
+    xml.replace(bytes(package_of(word.blocks("only", "then second")).xml(package.main_part).bytes()))
+    with pytest.raises(ReferenceError):
+        story.find("second")
+    assert NativeStory(xml, xml.root).find("second").start == 10
