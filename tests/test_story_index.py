@@ -243,7 +243,7 @@ def test_story_calls_after_random_edits_answer_as_a_fresh_reading(seed, bursts):
         check(document)
 
 
-def test_a_journal_that_starts_afresh_leaves_no_row_behind():
+def test_a_story_further_behind_than_the_journal_keeps_reads_its_rows_again():
     # More edits between two calls than the tree has nodes, and more than the journal keeps.
     package = package_of(word.blocks("one", "two"))
     story = main_story(package)

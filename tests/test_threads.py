@@ -115,6 +115,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
             save,
             lambda: Package(package.bytes()).xml(MAIN),
             lambda: (story.text, _core.revision_ids(story), xml.bytes(), xml.subtree_bytes(body)),
+            lambda: (story.find("_"), story.find("(", -20), story.range(0, 1)),
             lambda: (xml.element_ids(), xml.position(table.node_id), comments.items(), package.relationships(MAIN)),
             lambda: _core.analyze(xml),
             lambda: _core.validate_package(package),

@@ -18,17 +18,13 @@ namespace tavix::xml {
 /// it adds, removes or reorders. A node that moves is not noted itself, but both of its parents are.
 ///
 /// The edits write under the tree's exclusive lock; readers read under its shared lock, so no edit runs while
-/// they read. Once it holds more entries than the tree has slots it starts afresh, and a reader that has not
-/// caught up by then must read the tree again: that costs no more than the edits that caused it.
+/// they read. It keeps about as many entries as the tree has slots, forgetting the older half when it is
+/// full: a reader that is further behind must read the tree again, which costs no more than the edits it
+/// missed.
 class Journal {
  public:
-  /// A place in the journal that a reader has caught up to.
-  struct Cursor {
-    bool operator==(const Cursor&) const = default;
-
-    std::uint64_t epoch = 0;
-    std::size_t index = 0;
-  };
+  /// How many entries were ever noted when a reader caught up.
+  using Cursor = std::uint64_t;
 
   Journal() = default;
   Journal(Journal&& other) noexcept;
@@ -41,13 +37,13 @@ class Journal {
     return now();
   }
 
-  Cursor now() const noexcept { return {epoch_, touched_.size()}; }
+  Cursor now() const noexcept { return forgotten_ + touched_.size(); }
 
   /// What was noted since `cursor`, which `follow` or `now` gave, in order and possibly repeated. None when
-  /// the journal has started afresh since.
+  /// some of it is forgotten.
   std::optional<std::span<const NodeId>> since(Cursor cursor) const noexcept {
-    if (cursor.epoch != epoch_ || cursor.index > touched_.size()) return std::nullopt;
-    return std::span(touched_).subspan(cursor.index);
+    if (cursor < forgotten_ || cursor > now()) return std::nullopt;
+    return std::span(touched_).subspan(cursor - forgotten_);
   }
 
   /// For the edits of a tree of `slots` slots.
@@ -57,11 +53,11 @@ class Journal {
 
  private:
   void record(NodeId id, std::size_t slots) noexcept;
-  void restart() noexcept;
+  void forget(std::size_t count) noexcept;
 
   mutable std::atomic<bool> following_ = false;
   std::vector<NodeId> touched_;
-  std::uint64_t epoch_ = 0;
+  std::uint64_t forgotten_ = 0;  ///< The entries noted before `touched_[0]`.
 };
 
 }  // namespace tavix::xml
