@@ -264,3 +264,15 @@ def test_a_replaced_tree_forgets_the_rows_of_the_old_one():
     with pytest.raises(ReferenceError):
         story.find("second")
     assert NativeStory(xml, xml.root).find("second").start == 10
+
+
+def test_a_story_whose_element_is_gone_is_stale_before_anything_else():
+    package = package_of(word.table([word.blocks("first", "second")]))
+    xml = package.xml(package.main_part)
+    (cell,) = [id for id in xml.element_ids() if xml.qname(id) == (W, "tc")][:1]
+    story = NativeStory(xml, cell)
+    assert (story.find("second").start, story.range(0, 5).text) == (6, "first")
+    xml.delete(xml.parent(xml.parent(cell)))
+    for call in (lambda: story.find("second"), lambda: story.find("s", -1), lambda: story.range(5, 1)):
+        with pytest.raises(ReferenceError, match="^XML node or document is no longer live$"):
+            call()

@@ -197,6 +197,10 @@ template <class Use>
 auto with_rows(const Document& doc, NodeId story, View view, Use&& use) {
   TreeRows& tree = doc.annex().get<TreeRows>();
   const std::lock_guard lock(tree.mutex);
+  if (doc.find(story) == nullptr) {
+    tree.stories.erase({story, view});
+    xml::throw_stale();
+  }
   StoryRows& rows = tree.stories[{story, view}];
   rows.bring_up_to_date(doc, story, view);
   return use(std::as_const(rows));

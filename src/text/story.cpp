@@ -85,7 +85,8 @@ std::string Story::text() const { return whole_text(*xml.read(), *this); }
 
 Range Story::range(std::size_t start, std::size_t end) const {
   const xml::XmlRead doc = xml.read();
-  if (start > end || end > story_length(*doc, element, view)) throw_outside_story();
+  const std::size_t length = story_length(*doc, element, view);
+  if (start > end || end > length) throw_outside_story();
   return {*this, start, end, doc.revision()};
 }
 
