@@ -5,7 +5,7 @@ kind; the child count appends. Text offsets count Unicode code points.
 
 A refusal is a ValueError (bad input or a broken limit), NotImplementedError (valid, but beyond what tavix can do
 safely), KeyError (no such thing), IndexError (no such position), ReferenceError (the node, tree, part or range is
-gone) or OSError.
+gone) or OSError, which sets `errno`, `strerror` and, from `save`, `filename`.
 """
 
 from builtins import bytes as _Bytes  # Inside a class with a method `bytes`, the name is taken.

@@ -125,25 +125,37 @@ def test_a_bad_argument_is_named_before_any_work(call, kind, word):
     assert tree.revision == 0
 
 
+def save_new(path):
+    Package.new().save(path)
+
+
 def save_beyond_the_file_size_limit(path):
     limits = resource.getrlimit(resource.RLIMIT_FSIZE)
     resource.setrlimit(resource.RLIMIT_FSIZE, (100, limits[1]))
     try:
-        Package.new().save(str(path / "a.docx"))
+        save_new(path)
     finally:
         resource.setrlimit(resource.RLIMIT_FSIZE, limits)
 
 
+def in_the_systems_words(number):
+    return os.strerror(number), f"{os.strerror(number)} (os error {number})"
+
+
 @pytest.mark.parametrize(
-    "save, kind, number",
+    "target, save, kind, number, words",
     [
-        (lambda path: Package.new().save(str(path / "absent" / "a.docx")), FileNotFoundError, errno.ENOENT),
-        (lambda path: Package.new().save(str(path)), IsADirectoryError, errno.EISDIR),
-        (save_beyond_the_file_size_limit, OSError, errno.EFBIG),
+        ("absent/a.docx", save_new, FileNotFoundError, errno.ENOENT, in_the_systems_words(errno.ENOENT)),
+        ("", save_new, IsADirectoryError, errno.EISDIR, in_the_systems_words(errno.EISDIR)),
+        ("a.docx", save_beyond_the_file_size_limit, OSError, errno.EFBIG, in_the_systems_words(errno.EFBIG)),
+        ("a\0.docx", save_new, OSError, errno.EINVAL, ("file name contains a NUL byte",) * 2),
     ],
 )
-def test_an_operating_system_error_keeps_its_kind_and_the_systems_words(tmp_path, save, kind, number):
+def test_an_operating_system_error_keeps_its_kind_number_words_and_file(tmp_path, target, save, kind, number, words):
+    path = str(tmp_path / target)
     with pytest.raises(OSError) as caught:
-        save(tmp_path)
-    assert type(caught.value) is kind
-    assert caught.value.args == (f"{os.strerror(number)} (os error {number})",)
+        save(path)
+    error, (description, message) = caught.value, words
+    assert type(error) is kind
+    assert (error.errno, error.strerror, error.filename, error.args) == (number, description, path, (message,))
+    assert str(error) == f"[Errno {number}] {description}: {path!r}"  # As Python's own open would put it.

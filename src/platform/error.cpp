@@ -6,12 +6,15 @@
 namespace tavix {
 
 Error Error::io(int os_code) {
-  return io(os_code, fmt::format("{} (os error {})", std::generic_category().message(os_code), os_code));
+  Error error = io(os_code, std::generic_category().message(os_code));
+  error.message_ = fmt::format("{} (os error {})", error.description_, os_code);
+  return error;
 }
 
-Error Error::io(int os_code, std::string message) {
-  Error error(Kind::Io, std::move(message));
+Error Error::io(int os_code, std::string description) {
+  Error error(Kind::Io, description);
   error.os_code_ = os_code;
+  error.description_ = std::move(description);
   return error;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,9 +51,10 @@ class Error : public std::exception {
     return formatted(Kind::Index, format, fmt::make_format_args(args...));
   }
 
-  /// The `Io` error for an `errno` value, in the system's words or in our own.
+  /// The `Io` error for an `errno` value, in the system's words or in our own. The message of the first adds
+  /// the number: "No such file or directory (os error 2)".
   static Error io(int os_code);
-  static Error io(int os_code, std::string message);
+  static Error io(int os_code, std::string description);
 
   Kind kind() const noexcept { return kind_; }
 
@@ -62,6 +64,13 @@ class Error : public std::exception {
   /// The `errno` value behind an `Io` error; 0 when there is none.
   int os_code() const noexcept { return os_code_; }
 
+  /// What went wrong in an `Io` error, without the number: the system's words or our own.
+  const std::string& description() const noexcept { return description_; }
+
+  /// The file that an `Io` error concerns, as its caller named it.
+  const std::optional<std::string>& path() const noexcept { return path_; }
+  void set_path(std::string_view path) { path_.emplace(path); }
+
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
@@ -70,6 +79,8 @@ class Error : public std::exception {
   Kind kind_;
   int os_code_ = 0;
   std::string message_;
+  std::string description_;
+  std::optional<std::string> path_;
 };
 
 /// Reports that `expectation`, which the code relies on, does not hold.

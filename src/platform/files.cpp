@@ -121,16 +121,24 @@ std::filesystem::path directory_of(const std::filesystem::path& file) {
   return directory;
 }
 
-}  // namespace
-
-void write_atomically(std::string_view path, ByteView content) {
-  if (path.find('\0') != std::string_view::npos) throw Error::io(EINVAL, "file name contains a NUL byte");
-  const std::string target(path);
+void replace_with(const std::string& target, ByteView content) {
   NewFile file = create_in(directory_of(target));
   file.write(content);
   file.take_permissions_of(target);
   file.flush();
   file.keep_as(target);
+}
+
+}  // namespace
+
+void write_atomically(std::string_view path, ByteView content) {
+  try {
+    if (path.find('\0') != std::string_view::npos) throw Error::io(EINVAL, "file name contains a NUL byte");
+    replace_with(std::string(path), content);
+  } catch (Error& error) {
+    error.set_path(path);
+    throw;
+  }
 }
 
 TemporaryDirectory::TemporaryDirectory() {

@@ -11,7 +11,7 @@ namespace tavix {
 
 /// Makes `path` a regular file that holds `content`, all at once: a temporary file beside it is written,
 /// flushed to stable storage and renamed over it. The file takes the permissions of what `path` led to, or
-/// 0600. A failure leaves `path` as it was, and no temporary file.
+/// 0600. A failure leaves `path` as it was, and no temporary file; its error names `path`.
 void write_atomically(std::string_view path, ByteView content);
 
 /// A new directory that only its owner can enter, under `TMPDIR` or else /tmp. It goes with this object, and

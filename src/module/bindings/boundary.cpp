@@ -44,13 +44,49 @@ PyObject* exception_type(const Error& error) noexcept {
   return os_error_type(error.os_code());
 }
 
+/// Null, with a Python exception set, when it cannot be made.
+PyObject* decoded(std::string_view text) noexcept {
+  return PyUnicode_DecodeUTF8(text.data(), std::ssize(text), "replace");
+}
+
 /// When the type or the message cannot be made, the exception of that failure stands instead.
 void set_exception(PyObject* type, std::string_view message) noexcept {
   if (type == nullptr) return;
-  PyObject* text = PyUnicode_DecodeUTF8(message.data(), std::ssize(message), "replace");
+  PyObject* text = decoded(message);
   if (text == nullptr) return;
   PyErr_SetObject(type, text);
   Py_DECREF(text);
+}
+
+void set_attribute(const Object& exception, const char* name, Object value) {
+  check(PyObject_SetAttrString(exception.get(), name, value.get()));
+}
+
+/// The message stays the only argument. The number, the description and the file are set on the instance
+/// after it is made, as passing them to the constructor would make them its arguments; `str()` then reads as
+/// that of Python's own errors. When a piece cannot be made, the exception of that failure stands instead.
+void set_os_error(PyObject* type, const Error& error) noexcept {
+  try {
+    const Object message = Object::steal(decoded(error.message()));
+    const Object exception = Object::steal(PyObject_CallOneArg(type, message.get()));
+    if (const int code = error.os_code(); code != 0) {
+      set_attribute(exception, "errno", Object::steal(PyLong_FromLong(code)));
+    }
+    set_attribute(exception, "strerror", Object::steal(decoded(error.description())));
+    if (const auto& path = error.path()) set_attribute(exception, "filename", Object::steal(decoded(*path)));
+    PyErr_SetObject(type, exception.get());
+  } catch (const PythonError&) {
+    return;
+  }
+}
+
+void set_exception(const Error& error) noexcept {
+  PyObject* const type = exception_type(error);
+  if (error.kind() == Error::Kind::Io && PyErr_GivenExceptionMatches(type, PyExc_OSError) != 0) {
+    set_os_error(type, error);
+  } else {
+    set_exception(type, error.message());
+  }
 }
 
 /// An exiting interpreter ends each daemon thread that asks for its lock, with `pthread_exit`. That unwinds
@@ -84,7 +120,7 @@ void translate_current_exception() noexcept {
   } catch (const PythonError&) {
     return;
   } catch (const Error& error) {
-    set_exception(exception_type(error), error.message());
+    set_exception(error);
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& failure) {
