@@ -1,10 +1,16 @@
 """Saving: what a new archive keeps of the old one, and how it reaches a file."""
 
 import concurrent.futures
+import errno
 import io
+import json
 import os
+import pathlib
+import re
 import resource
 import stat
+import subprocess
+import sys
 import zipfile
 
 import docx as python_docx
@@ -224,3 +230,79 @@ def test_a_failed_save_leaves_no_trace(tmp_path, save, kind):
     with pytest.raises(kind):
         save(Package.new(), target)
     assert (sorted(os.listdir(tmp_path)), target.read_bytes()) == (["a.docx", "folder"], b"precious")
+
+
+SAVE_WATCHED = """
+import json, os, sys
+from tavix._core import Package
+package = Package.new()
+directory, path, variables = sys.argv[1:]
+os.chdir(directory)
+os.environ.update(json.loads(variables))
+try:
+    package.save(path)
+except OSError as error:
+    print(f"{type(error).__name__}: {error}")
+"""
+
+
+@pytest.fixture(scope="session")
+def flushes(tmp_path_factory):
+    """The library of support/flushes.c, to preload."""
+    library = tmp_path_factory.mktemp("flushes") / "flushes.so"
+    source = pathlib.Path(__file__).parent / "support" / "flushes.c"
+    subprocess.run(["cc", "-shared", "-fPIC", "-O1", "-Wall", "-Werror", "-o", library, source, "-ldl"], check=True)
+    return library
+
+
+def save_watched(flushes, directory, path, directory_errno=None):
+    """Saves a new package to `path` from `directory`, in an interpreter that preloads `flushes`. Gives the
+    OSError that it raised, as "type: message", or None, and the calls that `flushes` logged during the save."""
+    log = directory.parent / f"{directory.name}.log"
+    variables = {"FLUSHES_LOG": str(log)}
+    if directory_errno is not None:
+        variables["FLUSHES_DIRECTORY_ERRNO"] = str(directory_errno)
+    preloaded = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(flushes)]))
+    done = subprocess.run(
+        [sys.executable, "-P", "-B", "-c", SAVE_WATCHED, str(directory), path, json.dumps(variables)],
+        env={**os.environ, "LD_PRELOAD": preloaded},
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    return done.stdout.strip() or None, log.read_text().splitlines()
+
+
+@pytest.mark.parametrize("named", ["absolute", "bare"])
+def test_save_flushes_the_directory_after_the_rename(flushes, tmp_path, named):
+    directory = tmp_path / "saved"
+    directory.mkdir()
+    path = str(directory / "a.docx") if named == "absolute" else "a.docx"
+    error, calls = save_watched(flushes, directory, path)
+
+    assert error is None
+    assert len(calls) == 3, calls
+    assert calls[0] == "fsync file"
+    assert re.fullmatch(rf"rename \S*/\.tmp[A-Za-z0-9]{{6}} {re.escape(path)}", calls[1])
+    held = directory.stat()
+    assert calls[2] == f"fsync directory {held.st_dev} {held.st_ino}"
+    assert (directory / "a.docx").read_bytes() == Package.new().bytes()
+
+
+@pytest.mark.parametrize(
+    "os_code, raised",
+    [(errno.EINVAL, None), (errno.EOPNOTSUPP, None), (errno.EIO, "OSError"), (errno.EACCES, "PermissionError")],
+)
+def test_a_failed_directory_flush_leaves_the_new_file_in_place(flushes, tmp_path, os_code, raised):
+    directory = tmp_path / "saved"
+    directory.mkdir()
+    target = directory / "a.docx"
+    target.write_bytes(b"precious")
+    error, calls = save_watched(flushes, directory, str(target), os_code)
+
+    assert calls[-1].startswith("fsync directory ")
+    if raised is None:
+        assert error is None
+    else:
+        assert error.startswith(f"{raised}: ") and os.strerror(os_code) in error
+    assert (os.listdir(directory), target.read_bytes()) == (["a.docx"], Package.new().bytes())

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,24 @@ NewFile create_in(const std::filesystem::path& directory) {
   throw Error::io(EEXIST, fmt::format("too many temporary files exist in {}", directory.string()));
 }
 
+/// Whether `os_code`, from flushing a directory, says only that its file system cannot flush one: what was
+/// renamed in it is then as durable as that file system can make it. Some systems give two of these codes
+/// one number.
+bool cannot_flush_directories(int os_code) {
+  constexpr std::array unable = {EINVAL, ENOTSUP, EOPNOTSUPP};
+  return std::ranges::find(unable, os_code) != unable.end();
+}
+
+/// Flushes `directory` itself to stable storage, so that the names created or renamed in it last.
+void flush_directory(const std::filesystem::path& directory) {
+  const int descriptor =
+      checked([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const bool flushed = uninterrupted([&] { return ::fsync(descriptor); }) == 0;
+  const int os_code = errno;
+  ::close(descriptor);
+  if (!flushed && !cannot_flush_directories(os_code)) throw Error::io(os_code);
+}
+
 std::filesystem::path directory_of(const std::filesystem::path& file) {
   std::error_code failure;
   auto directory = std::filesystem::absolute(file.has_parent_path() ? file.parent_path() : ".", failure);
@@ -122,11 +141,13 @@ std::filesystem::path directory_of(const std::filesystem::path& file) {
 }
 
 void replace_with(const std::string& target, ByteView content) {
-  NewFile file = create_in(directory_of(target));
+  const std::filesystem::path directory = directory_of(target);
+  NewFile file = create_in(directory);
   file.write(content);
   file.take_permissions_of(target);
   file.flush();
   file.keep_as(target);
+  flush_directory(directory);
 }
 
 }  // namespace
