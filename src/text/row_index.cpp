@@ -59,6 +59,8 @@ class StoryRows {
   std::size_t weight(std::size_t index) const noexcept { return gap(index) + entries_[index].length; }
 
   Changes changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const;
+  /// What an edit of the last node of `path` changed, `path` leading down to it from the story.
+  void note(const Document& doc, std::span<const NodeId> path, Changes& changes) const;
   /// Finds the rows again. The paragraphs of `kept` that `changed` does not name keep their lengths.
   void read(const Document& doc, NodeId story, View view, const Changes* changed);
   void reproject(const Document& doc, View view, std::vector<std::size_t> rows);
@@ -94,6 +96,43 @@ void StoryRows::bring_up_to_date(const Document& doc, NodeId story, View view) {
   read_ = true;
 }
 
+/// Fills `path` with the nodes from the child of `story` that holds `id` down to `id`, outermost first.
+/// Leaves it empty when `id` lies outside the story.
+void path_from(const Document& doc, NodeId story, NodeId id, std::vector<NodeId>& path) {
+  path.clear();
+  for (NodeId at = id;;) {
+    path.push_back(at);
+    const std::optional<NodeId> parent = doc.node(at).parent();
+    if (!parent) {
+      path.clear();
+      return;
+    }
+    if (*parent == story) break;
+    at = *parent;
+  }
+  std::ranges::reverse(path);
+}
+
+void StoryRows::note(const Document& doc, std::span<const NodeId> path, Changes& changes) const {
+  // Down from the story: containers hold blocks, and a block is a row or holds nothing that shows.
+  for (const NodeId below : path) {
+    const std::string_view local = name(doc, below);
+    if (local == "p") {
+      if (const std::optional<std::size_t> row = row_of(below)) {
+        changes.rows.push_back(*row);
+      } else {
+        changes.shape = true;
+      }
+      return;
+    }
+    if (below == path.back() || !container(local)) {
+      // A block that changed itself may be a row of another kind now.
+      changes.shape = changes.shape || below == path.back();
+      return;
+    }
+  }
+}
+
 Changes StoryRows::changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const {
   Changes changes;
   std::vector<NodeId> path;
@@ -104,36 +143,8 @@ Changes StoryRows::changes_since(const Document& doc, NodeId story, std::span<co
       changes.shape = true;
       continue;
     }
-    path.clear();
-    bool inside = false;
-    for (NodeId at = id;;) {
-      path.push_back(at);
-      const std::optional<NodeId> parent = doc.node(at).parent();
-      if (!parent) break;
-      if (*parent == story) {
-        inside = true;
-        break;
-      }
-      at = *parent;
-    }
-    if (!inside) continue;
-    // Down from the story: containers hold blocks, and a block is a row or holds nothing that shows.
-    for (auto below = path.rbegin(); below != path.rend(); ++below) {
-      const std::string_view local = name(doc, *below);
-      if (local == "p") {
-        if (const std::optional<std::size_t> row = row_of(*below)) {
-          changes.rows.push_back(*row);
-        } else {
-          changes.shape = true;
-        }
-        break;
-      }
-      if (*below == id || !container(local)) {
-        // A block that changed itself may be a row of another kind now.
-        changes.shape = changes.shape || *below == id;
-        break;
-      }
-    }
+    path_from(doc, story, id, path);
+    note(doc, path, changes);
   }
   return changes;
 }
@@ -195,7 +206,7 @@ struct TreeRows {
 /// Runs `use` on the rows of a story, brought up to date, under the lock of the tree's index.
 template <class Use>
 auto with_rows(const Document& doc, NodeId story, View view, Use&& use) {
-  TreeRows& tree = doc.annex().get<TreeRows>();
+  auto& tree = doc.annex().get<TreeRows>();
   const std::lock_guard lock(tree.mutex);
   if (doc.find(story) == nullptr) {
     tree.stories.erase({story, view});
