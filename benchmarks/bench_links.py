@@ -55,8 +55,8 @@ def bookmarking(calls):
 
 def bookmarked(count):
     return "".join(
-        word.paragraph(f'<w:bookmarkStart w:id="{number}" w:name="Clause{number}"/>', CLAUSE, f'<w:bookmarkEnd w:id="{number}"/>')
-        for number in range(count)
+        word.paragraph(f'<w:bookmarkStart w:id="{each}" w:name="Clause{each}"/>', CLAUSE, f'<w:bookmarkEnd w:id="{each}"/>')
+        for each in range(count)
     )
 
 
@@ -71,8 +71,8 @@ def finding(count):
 
 def linked(count):
     """A contract whose every clause holds a link to an address of its own."""
-    body = "".join(word.paragraph(f'<w:hyperlink r:id="link{number}">', CLAUSE, "</w:hyperlink>") for number in range(count))
-    related = [relationship(f"link{number}", "hyperlink", f"https://example.org/{number}", "External") for number in range(count)]
+    body = "".join(word.paragraph(f'<w:hyperlink r:id="link{each}">', CLAUSE, "</w:hyperlink>") for each in range(count))
+    related = [relationship(f"link{each}", "hyperlink", f"https://example.org/{each}", "External") for each in range(count)]
     package = package_of(body, related=related)
     return NativeHyperlinks(package, main_story(package)).items()
 

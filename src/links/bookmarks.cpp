@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "links/fields.hpp"
 #include "links/names.hpp"
@@ -59,12 +60,16 @@ std::int64_t Bookmark::id() const { return id_of(*story.xml.read(), node); }
 NodeId Bookmark::end() const {
   const xml::XmlRead doc = story.xml.read();
   const std::int64_t own_id = id_of(*doc, node);
+  doc->check_live(story.element);
+  const auto in_story = [&](NodeId each) { return within(*doc, story.element, each); };
   std::size_t starts = 0;
   std::vector<NodeId> ends;
-  for (const NodeId each : doc->descendants(story.element)) {
-    if (is_start(*doc, each) && id_of(*doc, each) == own_id) ++starts;
-    if (is_end(*doc, each) && id_of(*doc, each) == own_id) ends.push_back(each);
-  }
+  text::with_word_ids(*doc, [&](const text::WordIds& ids) {
+    if (std::ranges::any_of(ids.bookmarks_without_id(), in_story))
+      throw Error::invalid("Invalid bookmark ID");
+    starts = std::ranges::count_if(ids.numbered("bookmarkStart", own_id), in_story);
+    std::ranges::copy_if(ids.numbered("bookmarkEnd", own_id), std::back_inserter(ends), in_story);
+  });
   if (starts != 1) throw Error::invalid("Ambiguous bookmark ID");
   if (ends.empty()) throw Error::invalid("Bookmark end is missing from this story");
   if (ends.size() > 1) throw Error::invalid("Ambiguous bookmark end");

@@ -35,8 +35,7 @@ class ValueCounts {
   };
 
   void bring_up_to_date(const Document& doc) {
-    follower_.catch_up(
-        doc, [&] { read_all(doc); }, [&](NodeId id) { read_again(doc, id); });
+    follower_.catch_up(doc, [&] { read_all(doc); }, [&](NodeId id) { read_again(doc, id); });
   }
 
   void read_all(const Document& doc) {
@@ -59,9 +58,8 @@ class ValueCounts {
     const auto first = static_cast<std::uint32_t>(held_.size());
     for (auto each = attributes.begin(); each != attributes.end(); ++each) {
       const std::string_view value = each->value;
-      const bool repeated = std::any_of(attributes.begin(), each, [&](const xml::Attribute& earlier) {
-        return earlier.value == value;
-      });
+      const bool repeated = std::any_of(
+          attributes.begin(), each, [&](const xml::Attribute& earlier) { return earlier.value == value; });
       if (repeated) continue;
       auto counted = counts_.find(value);
       if (counted == counts_.end()) counted = counts_.emplace(std::string(value), 0).first;
@@ -103,7 +101,7 @@ class ValueCounts {
 }  // namespace
 
 std::size_t elements_with_value(const Document& doc, std::string_view value) {
-  ValueCounts& counts = doc.annex().get<ValueCounts>();
+  auto& counts = doc.annex().get<ValueCounts>();
   const std::lock_guard lock(counts.mutex);
   return counts.count(doc, value);
 }

@@ -16,7 +16,8 @@ namespace tavix::revisions {
 std::string timestamp(std::optional<std::string_view> date);
 
 /// The author, the date and the ids of the tracked changes that one operation makes. Make one for the
-/// operation, under the lock under which the tree is then changed: its ids avoid those that the tree had then.
+/// operation, under the lock under which the tree is then changed: its ids avoid those that the tree had
+/// then.
 class Metadata {
  public:
   /// Throws `Invalid` for an empty author, a date that `timestamp` refuses, and an author that XML cannot

@@ -26,9 +26,9 @@ struct Entry {
 std::optional<Entry> entry_of(const xml::Element& element) {
   const bool word = element.name.in(ns::w);
   const std::string_view local = word ? element.name.local() : std::string_view();
-  const Marker marker = local == "bookmarkStart" ? Marker::start
-                        : local == "bookmarkEnd" ? Marker::end
-                                                 : Marker::none;
+  Marker marker = Marker::none;
+  if (local == "bookmarkStart") marker = Marker::start;
+  if (local == "bookmarkEnd") marker = Marker::end;
   const std::optional<std::string_view> id = element.attribute(ns::w, "id");
   if (!id && marker == Marker::none) return std::nullopt;
   Entry entry{.local = std::string(local), .marker = marker};
@@ -173,7 +173,7 @@ class WordIdIndex {
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
-  WordIdIndex& index = doc.annex().get<WordIdIndex>();
+  auto& index = doc.annex().get<WordIdIndex>();
   const std::lock_guard lock(index.mutex);
   use(index.up_to_date(doc));
 }
