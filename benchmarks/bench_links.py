@@ -54,25 +54,25 @@ def bookmarking(calls):
 
 
 def bookmarked(count):
-    return "".join(
-        word.paragraph(f'<w:bookmarkStart w:id="{each}" w:name="Clause{each}"/>', CLAUSE, f'<w:bookmarkEnd w:id="{each}"/>')
-        for each in range(count)
-    )
+    """A contract whose every clause is a bookmark."""
+    return "".join(word.paragraph(word.bookmark(CLAUSE, id=each)) for each in range(count))
 
 
 def finding(count):
     def work(story):
         bookmarks = NativeBookmarks(story)
         for number in range(count):
-            bookmarks.find(f"Clause{number}")
+            bookmarks.find(f"b{number}")
 
     return work, lambda: main_story(package_of(bookmarked(count)))
 
 
 def linked(count):
     """A contract whose every clause holds a link to an address of its own."""
-    body = "".join(word.paragraph(f'<w:hyperlink r:id="link{each}">', CLAUSE, "</w:hyperlink>") for each in range(count))
-    related = [relationship(f"link{each}", "hyperlink", f"https://example.org/{each}", "External") for each in range(count)]
+    links = (f'<w:hyperlink r:id="link{each}">{word.run(CLAUSE)}</w:hyperlink>' for each in range(count))
+    body = "".join(map(word.paragraph, links))
+    addresses = (f"https://example.org/{each}" for each in range(count))
+    related = [relationship(f"link{each}", "hyperlink", address, "External") for each, address in enumerate(addresses)]
     package = package_of(body, related=related)
     return NativeHyperlinks(package, main_story(package)).items()
 

@@ -24,7 +24,8 @@ NAMES = ["Intro", "Terms", "b1", "Price"]
 TARGETS = ["https://a.example/", "https://b.example/", "#Intro", "#Terms", "rId2"]
 WORDS = ["parties", "agree", "follows", "price", "sides"]
 IDS = ["0", "1", "2", " 3 ", "+4", "005", "-1", "x", "", "rId1", "rId2"]
-KINDS = ["bookmark", "find", "link", "retarget", "unwrap", "format", "track", "replace", "resolve", "marked", "raw", "raw"]
+KINDS = ["bookmark", "find", "link", "retarget", "unwrap", "format", "track", "replace", "resolve", "marked"]
+KINDS += ["raw", "raw"]
 MARKED = ["bookmarkStart", "bookmarkEnd", "ins", "del", "hyperlink", "commentReference"]
 DATE = "2024-01-01T00:00:00Z"
 BOLD = f'<w:rPr xmlns:w="{W}"><w:b/></w:rPr>'.encode()

@@ -28,7 +28,7 @@ std::int64_t free_id(const Document& doc, std::string_view name) {
   std::optional<std::int64_t> free;
   bool refused_by_name = false;
   text::with_word_ids(doc, [&](const text::WordIds& ids) {
-    const bool name_used = ids.bookmark_name_used(name);
+    const bool name_used = ids.bookmark_name_used(doc, name);
     const bool id_invalid = !ids.bookmarks_without_id().empty();
     if (name_used && id_invalid) return;
     refused_by_name = name_used;
@@ -108,7 +108,7 @@ std::optional<Bookmark> Bookmarks::find(std::string_view name) const {
   doc->check_live(story.element);
   std::optional<NodeId> start;
   text::with_word_ids(*doc, [&](const text::WordIds& ids) {
-    for (const NodeId each : ids.bookmark_starts(name)) {
+    for (const NodeId each : ids.bookmark_starts(*doc, name)) {
       if (!within(*doc, story.element, each)) continue;
       if (start) throw Error::invalid("Ambiguous bookmark name");
       start = each;

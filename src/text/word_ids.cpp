@@ -1,8 +1,9 @@
 #include "text/word_ids.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <string>
 #include <utility>
 
 #include "platform/integers.hpp"
@@ -13,79 +14,55 @@
 namespace tavix::text {
 namespace {
 
-enum class Marker : std::uint8_t { none, start, end };
-
-/// What one element adds to the index.
-struct Entry {
-  std::string local;  ///< Empty for an element of another namespace.
-  Marker marker = Marker::none;
-  std::optional<std::string> id;
-  std::optional<std::string> name;  ///< Of a bookmark marker.
-};
-
-std::optional<Entry> entry_of(const xml::Element& element) {
-  const bool word = element.name.in(ns::w);
-  const std::string_view local = word ? element.name.local() : std::string_view();
-  Marker marker = Marker::none;
-  if (local == "bookmarkStart") marker = Marker::start;
-  if (local == "bookmarkEnd") marker = Marker::end;
-  const std::optional<std::string_view> id = element.attribute(ns::w, "id");
-  if (!id && marker == Marker::none) return std::nullopt;
-  Entry entry{.local = std::string(local), .marker = marker};
-  if (id) entry.id = std::string(*id);
-  if (marker != Marker::none) {
-    if (const auto name = element.attribute(ns::w, "name")) entry.name = std::string(*name);
-  }
-  return entry;
-}
+/// The kinds that every index knows, and with these numbers.
+constexpr std::uint32_t no_kind = 0;  ///< An element of another namespace.
+constexpr std::uint32_t start_kind = 1;
+constexpr std::uint32_t end_kind = 2;
 
 /// A tree has too few nodes for the ids drawn to reach a value that needs more than 32 bits.
 std::optional<std::int64_t> revision_reading(std::string_view id) {
   return parse_integer<std::uint32_t>(unicode::trimmed(id));
 }
 
-std::optional<std::int64_t> decimal_reading(std::string_view id) { return parse_integer<std::int64_t>(id); }
-
-/// Takes `node` out of the set at `key`, and the set out of `map` once it is empty.
-template <class Map, class Key>
-void drop(Map& map, const Key& key, NodeId node) {
-  const auto found = map.find(key);
-  found->second.erase(node);
-  if (found->second.empty()) map.erase(found);
+std::int64_t name_hash(std::string_view name) {
+  return static_cast<std::int64_t>(std::hash<std::string_view>()(name));
 }
 
-template <class Map, class Key>
-const auto& found_or_empty(const Map& map, const Key& key) {
-  static const typename Map::mapped_type none;
-  const auto found = map.find(key);
-  return found == map.end() ? none : found->second;
-}
+bool is_marker(std::uint32_t kind) noexcept { return kind == start_kind || kind == end_kind; }
 
 }  // namespace
 
-const NodeSet& WordIds::with_text(std::string_view local, std::string_view text) const {
-  return found_or_empty(texts_of(local), text);
+std::vector<NodeId> WordIds::numbered(std::string_view local, std::int64_t number) const {
+  const auto kind = kinds_.find(local);
+  if (kind == kinds_.end()) return {};
+  std::vector<NodeId> found;
+  const auto [first, last] = by_number_.equal_range({kind->second, number});
+  for (auto each = first; each != last; ++each) found.push_back(each->second);
+  return found;
 }
 
-const NodeSet& WordIds::numbered(std::string_view local, std::int64_t number) const {
-  return found_or_empty(found_or_empty(by_number_, local), number);
+std::vector<NodeId> WordIds::named(const Document& doc, Kind kind, std::string_view name) const {
+  std::vector<NodeId> found;
+  const auto [first, last] = by_name_.equal_range({kind, name_hash(name)});
+  for (auto each = first; each != last; ++each) {
+    if (doc.attribute(each->second, ns::w, "name") == name) found.push_back(each->second);
+  }
+  return found;
 }
 
-const std::map<std::string, NodeSet, std::less<>>& WordIds::texts_of(std::string_view local) const {
-  return found_or_empty(by_text_, local);
+bool WordIds::bookmark_name_used(const Document& doc, std::string_view name) const {
+  return !named(doc, start_kind, name).empty() || !named(doc, end_kind, name).empty();
 }
 
-bool WordIds::bookmark_name_used(std::string_view name) const {
-  return bookmark_starts_.contains(name) || bookmark_ends_.contains(name);
-}
-
-const NodeSet& WordIds::bookmark_starts(std::string_view name) const {
-  return found_or_empty(bookmark_starts_, name);
+std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_view name) const {
+  return named(doc, start_kind, name);
 }
 
 /// The index of one tree, with what it needs to follow the tree's edits.
 class WordIdIndex {
  public:
+  WordIdIndex() { reset(); }
+
   const WordIds& up_to_date(const Document& doc) {
     follower_.catch_up(
         doc, [&] { read_all(doc); },
@@ -102,9 +79,31 @@ class WordIdIndex {
   std::mutex mutex;
 
  private:
-  void read_all(const Document& doc) {
+  /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
+  struct Entry {
+    WordIds::Kind kind = no_kind;
+    std::optional<std::int64_t> number;    ///< As `word_id` reads it.
+    std::optional<std::int64_t> revision;  ///< As a revision id.
+    std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
+  };
+
+  void reset() {
     entries_.clear();
     ids_ = WordIds();
+    for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+  }
+
+  WordIds::Kind kind_of(std::string_view local) {
+    const auto known = ids_.kinds_.find(local);
+    if (known != ids_.kinds_.end()) return known->second;
+    const std::string& kept = *ids_.kind_names_.emplace_back(std::make_unique<const std::string>(local));
+    const auto kind = static_cast<WordIds::Kind>(ids_.kinds_.size());
+    ids_.kinds_.emplace(kept, kind);
+    return kind;
+  }
+
+  void read_all(const Document& doc) {
+    reset();
     for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
@@ -117,54 +116,53 @@ class WordIdIndex {
   }
 
   void read(const Document& doc, NodeId id) {
-    std::optional<Entry> entry = entry_of(*doc.find_element(id));
-    if (!entry) return;
-    count(id, *entry);
-    entries_.emplace(id, std::move(*entry));
+    const xml::Element& element = *doc.find_element(id);
+    const std::optional<std::string_view> id_text = element.attribute(ns::w, "id");
+    const bool word = element.name.in(ns::w);
+    const bool marker =
+        word && (element.name.local() == "bookmarkStart" || element.name.local() == "bookmarkEnd");
+    if (!id_text && !marker) return;
+
+    Entry entry{.kind = word ? kind_of(element.name.local()) : no_kind};
+    if (id_text) {
+      entry.revision = revision_reading(*id_text);
+      entry.number = parse_integer<std::int64_t>(*id_text);
+    }
+    if (marker) {
+      if (const auto name = element.attribute(ns::w, "name")) entry.name = name_hash(*name);
+    }
+    count(id, entry);
+    entries_.emplace(id, entry);
   }
 
   void count(NodeId id, const Entry& entry) {
-    if (entry.id) {
-      if (const auto number = revision_reading(*entry.id)) ids_.revision_ids_->insert(*number);
-      if (!entry.local.empty()) {
-        ids_.by_text_[entry.local][*entry.id].insert(id);
-        if (const auto number = decimal_reading(*entry.id)) ids_.by_number_[entry.local][*number].insert(id);
-      }
-    }
-    if (entry.marker == Marker::none) return;
-    if (entry.name) {
-      (entry.marker == Marker::start ? ids_.bookmark_starts_ : ids_.bookmark_ends_)[*entry.name].insert(id);
-    }
-    if (const auto number = entry.id ? decimal_reading(*entry.id) : std::nullopt) {
-      ids_.bookmark_ids_.insert(*number);
+    if (entry.revision) ids_.revision_ids_->insert(*entry.revision);
+    if (entry.number && entry.kind != no_kind)
+      ids_.by_number_.emplace(WordIds::Key{entry.kind, *entry.number}, id);
+    if (!is_marker(entry.kind)) return;
+    if (entry.name) ids_.by_name_.emplace(WordIds::Key{entry.kind, *entry.name}, id);
+    if (entry.number) {
+      ids_.bookmark_ids_.insert(*entry.number);
     } else {
-      ids_.bookmarks_without_id_.insert(id);
+      ids_.bookmarks_without_id_.push_back(id);
     }
   }
 
   void forget(NodeId id, const Entry& entry) {
-    if (entry.id) {
-      if (const auto number = revision_reading(*entry.id)) ids_.revision_ids_->erase(*number);
-      if (!entry.local.empty()) {
-        auto& texts = ids_.by_text_.find(entry.local)->second;
-        drop(texts, *entry.id, id);
-        if (texts.empty()) ids_.by_text_.erase(entry.local);
-        if (const auto number = decimal_reading(*entry.id)) {
-          auto& numbers = ids_.by_number_.find(entry.local)->second;
-          drop(numbers, *number, id);
-          if (numbers.empty()) ids_.by_number_.erase(entry.local);
-        }
-      }
-    }
-    if (entry.marker == Marker::none) return;
-    if (entry.name) {
-      drop(entry.marker == Marker::start ? ids_.bookmark_starts_ : ids_.bookmark_ends_, *entry.name, id);
-    }
-    if (const auto number = entry.id ? decimal_reading(*entry.id) : std::nullopt) {
-      ids_.bookmark_ids_.erase(*number);
+    if (entry.revision) ids_.revision_ids_->erase(*entry.revision);
+    if (entry.number && entry.kind != no_kind) drop(ids_.by_number_, {entry.kind, *entry.number}, id);
+    if (!is_marker(entry.kind)) return;
+    if (entry.name) drop(ids_.by_name_, {entry.kind, *entry.name}, id);
+    if (entry.number) {
+      ids_.bookmark_ids_.erase(*entry.number);
     } else {
-      ids_.bookmarks_without_id_.erase(id);
+      std::erase(ids_.bookmarks_without_id_, id);
     }
+  }
+
+  static void drop(WordIds::Multimap& map, const WordIds::Key& key, NodeId id) {
+    const auto [first, last] = map.equal_range(key);
+    map.erase(std::find_if(first, last, [&](const auto& each) { return each.second == id; }));
   }
 
   WordIds ids_;

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/number_set.hpp"
 #include "xml/document.hpp"
@@ -18,39 +17,32 @@
 /// What it answers is exactly what reading every element of the tree gives at that moment. Concurrent
 /// readers of a tree share its index, under a lock of the index's own.
 ///
-/// To look elements up by their `w:id`, such as the anchors of a comment or the references to a note:
+/// To find the elements that carry an id, such as the anchors of a comment or the references to a note:
 ///
 ///     text::with_word_ids(doc, [&](const text::WordIds& ids) {
 ///       for (const NodeId anchor : ids.numbered("commentRangeStart", 7)) ...
 ///     });
 ///
-/// The sets are in the order of node ids, which is not document order: sort what is found by position
+/// `numbered` reads a `w:id` as `word_id` does; where a caller compares ids as texts, it keeps those of the
+/// elements found whose `w:id` is its text. What is found comes in no particular order: sort it by position
 /// where order matters. `use` runs under the index's lock, so it may read the tree but must neither change
 /// it nor ask the index again.
 namespace tavix::text {
 
-using NodeSet = std::set<NodeId>;
-
 /// What the index knows of one tree.
 class WordIds {
  public:
-  /// The Word elements of that local name whose `w:id` is exactly that text.
-  const NodeSet& with_text(std::string_view local, std::string_view text) const;
-
   /// The Word elements of that local name whose `w:id` is that decimal integer, as `word_id` reads it.
-  const NodeSet& numbered(std::string_view local, std::int64_t number) const;
-
-  /// The `w:id` texts of the Word elements of that local name, each with the elements that carry it.
-  const std::map<std::string, NodeSet, std::less<>>& texts_of(std::string_view local) const;
+  std::vector<NodeId> numbered(std::string_view local, std::int64_t number) const;
 
   /// Whether a `w:bookmarkStart` or `w:bookmarkEnd` has that `w:name`.
-  bool bookmark_name_used(std::string_view name) const;
+  bool bookmark_name_used(const Document& doc, std::string_view name) const;
 
   /// The `w:bookmarkStart` elements with that `w:name`.
-  const NodeSet& bookmark_starts(std::string_view name) const;
+  std::vector<NodeId> bookmark_starts(const Document& doc, std::string_view name) const;
 
   /// The `w:bookmarkStart` and `w:bookmarkEnd` elements whose `w:id` is missing or no decimal integer.
-  const NodeSet& bookmarks_without_id() const noexcept { return bookmarks_without_id_; }
+  const std::vector<NodeId>& bookmarks_without_id() const noexcept { return bookmarks_without_id_; }
 
   /// The smallest number from 0 up that no `w:bookmarkStart` or `w:bookmarkEnd` has as its `w:id`.
   std::int64_t free_bookmark_id() const { return bookmark_ids_.first_absent(0); }
@@ -62,11 +54,30 @@ class WordIds {
  private:
   friend class WordIdIndex;
 
-  std::map<std::string, std::map<std::string, NodeSet, std::less<>>, std::less<>> by_text_;
-  std::map<std::string, std::map<std::int64_t, NodeSet>, std::less<>> by_number_;
-  std::map<std::string, NodeSet, std::less<>> bookmark_starts_;
-  std::map<std::string, NodeSet, std::less<>> bookmark_ends_;
-  NodeSet bookmarks_without_id_;
+  /// An element name that the index tells apart, as a small number.
+  using Kind = std::uint32_t;
+
+  /// A `w:id`, or a bookmark's name by its hash, of the elements of one kind.
+  struct Key {
+    bool operator==(const Key&) const = default;
+
+    Kind kind = 0;
+    std::int64_t value = 0;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept {
+      return std::hash<std::int64_t>()(key.value) ^ (std::size_t{key.kind} * 0x9e3779b97f4a7c15U);
+    }
+  };
+  using Multimap = std::unordered_multimap<Key, NodeId, KeyHash>;
+
+  std::vector<NodeId> named(const Document& doc, Kind kind, std::string_view name) const;
+
+  std::unordered_map<std::string_view, Kind> kinds_;  ///< Views of the names in `kind_names_`.
+  std::vector<std::unique_ptr<const std::string>> kind_names_;
+  Multimap by_number_;
+  Multimap by_name_;
+  std::vector<NodeId> bookmarks_without_id_;
   NumberSet bookmark_ids_;
   std::shared_ptr<NumberSet> revision_ids_ = std::make_shared<NumberSet>();
 };
