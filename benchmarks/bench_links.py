@@ -102,7 +102,7 @@ def rows():
     yield scaling("Add 500 bookmarks to 2,000 paragraphs", additions(add_bookmark), 500)
     yield scaling("Add 500 distinct links to 2,000 paragraphs", additions(add_link), 500)
     yield scaling("Bookmark each clause of a contract of 1,200", bookmarking(0), 1200, target=5)
-    yield scaling("Find each of 1,200 bookmarks by name", finding, 1200, target=5)
+    yield scaling("Find each of 1,200 bookmarks by name", finding, 1200, rounds=25, target=5)
     yield scaling("Retarget each of 1,200 links", retargeting(0), 1200, target=5)
     yield scaling("Unwrap each of 1,200 links", unwrapping, 1200, target=5)
     yield scaling("Add 50 bookmarks to 4,000 paragraphs", bookmarking(50), 4000, target=2)
