@@ -1,8 +1,11 @@
-from contracts import BODY, spans
+from contracts import BODY, CLAUSE, spans
 from harness import scaling
-from support.packages import main_story, package_of
+from support import word
+from support.packages import main_story, package_of, relationship
 
 from tavix._core import NativeBookmarks, NativeHyperlinks
+
+WORD = (4, 11)  # Where "parties" stands in each clause.
 
 
 def additions(add):
@@ -31,6 +34,76 @@ def add_link(package, span, number):
     NativeHyperlinks(package, span.story).add(span, f"https://example.org/{number}")
 
 
+def clause_span(story, paragraph):
+    start = paragraph * (len(CLAUSE) + 1)
+    return story.range(start + WORD[0], start + WORD[1])
+
+
+def bookmarking(calls):
+    """Jobs that bookmark `calls` clauses, or every clause, of a contract of that many clauses."""
+
+    def job_of_size(count):
+        def work(story):
+            bookmarks = NativeBookmarks(story)
+            for paragraph in range(0, count, count // (calls or count)):
+                bookmarks.add(clause_span(story, paragraph), f"Clause{paragraph}")
+
+        return work, lambda: main_story(package_of(word.paragraph(CLAUSE) * count))
+
+    return job_of_size
+
+
+def bookmarked(count):
+    """A contract whose every clause is a bookmark."""
+    return "".join(word.paragraph(word.bookmark(CLAUSE, id=each)) for each in range(count))
+
+
+def finding(count):
+    def work(story):
+        bookmarks = NativeBookmarks(story)
+        for number in range(count):
+            bookmarks.find(f"b{number}")
+
+    return work, lambda: main_story(package_of(bookmarked(count)))
+
+
+def linked(count):
+    """A contract whose every clause holds a link to an address of its own."""
+    links = (f'<w:hyperlink r:id="link{each}">{word.run(CLAUSE)}</w:hyperlink>' for each in range(count))
+    body = "".join(map(word.paragraph, links))
+    addresses = (f"https://example.org/{each}" for each in range(count))
+    related = [relationship(f"link{each}", "hyperlink", address, "External") for each, address in enumerate(addresses)]
+    package = package_of(body, related=related)
+    return NativeHyperlinks(package, main_story(package)).items()
+
+
+def retargeting(calls):
+    """Jobs that retarget `calls` links, or every link, of a contract of that many linked clauses."""
+
+    def job_of_size(count):
+        def work(links):
+            for number, link in enumerate(links[:: count // (calls or count)]):
+                link.target = f"https://example.com/{number}"
+
+        return work, lambda: linked(count)
+
+    return job_of_size
+
+
+def unwrapping(count):
+    def work(links):
+        for link in links:
+            link.remove()
+
+    return work, lambda: linked(count)
+
+
 def rows():
     yield scaling("Add 500 bookmarks to 2,000 paragraphs", additions(add_bookmark), 500)
     yield scaling("Add 500 distinct links to 2,000 paragraphs", additions(add_link), 500)
+    yield scaling("Bookmark each clause of a contract of 1,200", bookmarking(0), 1200, target=5)
+    yield scaling("Find each of 1,200 bookmarks by name", finding, 1200, rounds=25, target=5)
+    yield scaling("Retarget each of 1,200 links", retargeting(0), 1200, target=5)
+    yield scaling("Unwrap each of 1,200 links", unwrapping, 1200, target=5)
+    yield scaling("Add 50 bookmarks to 4,000 paragraphs", bookmarking(50), 4000, target=2)
+    yield scaling("Retarget 50 links of 4,000", retargeting(50), 4000, target=2)

@@ -117,6 +117,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
             lambda: (story.text, _core.revision_ids(story), xml.bytes(), xml.subtree_bytes(body)),
             lambda: (story.find("_"), story.find("(", -20), story.range(0, 1)),
             lambda: (xml.element_ids(), xml.position(table.node_id), comments.items(), package.relationships(MAIN)),
+            lambda: (bookmarks.find("mark_0"), [each.range for each in bookmarks.items()[:3]]),
             lambda: _core.analyze(xml),
             lambda: _core.validate_package(package),
         ],

@@ -1,15 +1,16 @@
 #include "links/bookmarks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "links/fields.hpp"
 #include "links/names.hpp"
 #include "links/selection.hpp"
-#include "platform/containers.hpp"
-#include "platform/integers.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
+#include "text/word_ids.hpp"
 
 namespace tavix::links {
 namespace {
@@ -17,17 +18,37 @@ namespace {
 bool is_start(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkStart"); }
 bool is_end(const Document& doc, NodeId id) noexcept { return doc.is(id, ns::w, "bookmarkEnd"); }
 
+[[noreturn]] void throw_name_used() { throw Error::invalid("Bookmark name already exists"); }
+
 std::int64_t id_of(const Document& doc, NodeId marker) { return text::required_id(doc, marker, "bookmark"); }
 
-/// The id for a new bookmark of that name. Refuses a name that is taken.
+/// What reading every marker of the tree in document order gives: the first that has the name or no valid id
+/// refuses, else the smallest free id. Only when both kinds of refusal are there does it take that reading.
 std::int64_t free_id(const Document& doc, std::string_view name) {
-  IdAllocator ids(0);
+  std::optional<std::int64_t> free;
+  bool refused_by_name = false;
+  text::with_word_ids(doc, [&](const text::WordIds& ids) {
+    const bool name_used = ids.bookmark_name_used(doc, name);
+    const bool id_invalid = !ids.bookmarks_without_id().empty();
+    if (name_used && id_invalid) return;
+    refused_by_name = name_used;
+    if (!name_used && !id_invalid) free = ids.free_bookmark_id();
+  });
+  if (free) return *free;
+  if (refused_by_name) throw_name_used();
   for (const NodeId id : doc.descendants(doc.root())) {
     if (!is_start(doc, id) && !is_end(doc, id)) continue;
-    if (doc.attribute(id, ns::w, "name") == name) throw Error::invalid("Bookmark name already exists");
-    ids.take(id_of(doc, id));
+    if (doc.attribute(id, ns::w, "name") == name) throw_name_used();
+    id_of(doc, id);
   }
-  return ids.draw();
+  expect(false, "A marker refuses a new bookmark");
+  return 0;
+}
+
+/// Whether `node` is `story` or lies inside it.
+bool within(const Document& doc, NodeId story, NodeId node) {
+  if (node == story) return true;
+  return std::ranges::any_of(doc.ancestors(node), [&](NodeId above) { return above == story; });
 }
 
 }  // namespace
@@ -39,12 +60,16 @@ std::int64_t Bookmark::id() const { return id_of(*story.xml.read(), node); }
 NodeId Bookmark::end() const {
   const xml::XmlRead doc = story.xml.read();
   const std::int64_t own_id = id_of(*doc, node);
+  doc->check_live(story.element);
+  const auto in_story = [&](NodeId each) { return within(*doc, story.element, each); };
   std::size_t starts = 0;
   std::vector<NodeId> ends;
-  for (const NodeId each : doc->descendants(story.element)) {
-    if (is_start(*doc, each) && id_of(*doc, each) == own_id) ++starts;
-    if (is_end(*doc, each) && id_of(*doc, each) == own_id) ends.push_back(each);
-  }
+  text::with_word_ids(*doc, [&](const text::WordIds& ids) {
+    if (std::ranges::any_of(ids.bookmarks_without_id(), in_story))
+      throw Error::invalid("Invalid bookmark ID");
+    starts = std::ranges::count_if(ids.numbered("bookmarkStart", own_id), in_story);
+    std::ranges::copy_if(ids.numbered("bookmarkEnd", own_id), std::back_inserter(ends), in_story);
+  });
   if (starts != 1) throw Error::invalid("Ambiguous bookmark ID");
   if (ends.empty()) throw Error::invalid("Bookmark end is missing from this story");
   if (ends.size() > 1) throw Error::invalid("Ambiguous bookmark end");
@@ -80,10 +105,15 @@ std::vector<Bookmark> Bookmarks::items() const {
 
 std::optional<Bookmark> Bookmarks::find(std::string_view name) const {
   const xml::XmlRead doc = story.xml.read();
-  const std::optional<NodeId> start = find_only(
-      doc->descendants(story.element),
-      [&](NodeId id) { return is_start(*doc, id) && doc->attribute(id, ns::w, "name") == name; },
-      [] { return Error::invalid("Ambiguous bookmark name"); });
+  doc->check_live(story.element);
+  std::optional<NodeId> start;
+  text::with_word_ids(*doc, [&](const text::WordIds& ids) {
+    for (const NodeId each : ids.bookmark_starts(*doc, name)) {
+      if (!within(*doc, story.element, each)) continue;
+      if (start) throw Error::invalid("Ambiguous bookmark name");
+      start = each;
+    }
+  });
   if (!start) return std::nullopt;
   return Bookmark{story, *start};
 }

@@ -7,6 +7,7 @@
 
 #include "links/selection.hpp"
 #include "links/targets.hpp"
+#include "links/value_counts.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
 #include "xml/parser.hpp"
@@ -117,11 +118,7 @@ std::string Hyperlinks::external_relationship(std::string_view source, std::stri
 }
 
 std::size_t Hyperlinks::references(std::string_view id) const {
-  const xml::XmlRead doc = story.xml.read();
-  return std::ranges::count_if(doc->descendants(doc->root()), [&](NodeId each) {
-    return std::ranges::any_of(doc->element(each).attributes,
-                               [&](const xml::Attribute& attribute) { return attribute.value == id; });
-  });
+  return elements_with_value(*story.xml.read(), id);
 }
 
 void Hyperlinks::release(std::string_view source, const std::optional<Relationship>& relationship) const {

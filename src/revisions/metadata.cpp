@@ -31,7 +31,7 @@ Metadata::Metadata(const Document& doc, std::string_view author, std::optional<s
   if (author.empty()) throw Error::invalid("A nonempty author is required");
   date_ = timestamp(date);
   xml::check_value(author);
-  ids_ = text::free_revision_ids(doc);
+  ids_.emplace(doc);
 }
 
 xml::Element Metadata::stamp(std::string_view local) {

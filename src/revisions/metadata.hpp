@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/integers.hpp"
+#include "text/word_ids.hpp"
 #include "xml/document.hpp"
 
 namespace tavix::revisions {
@@ -15,8 +15,9 @@ namespace tavix::revisions {
 /// that a document cannot hold: a leap second, or one whose year in UTC lies outside 1 to 9999.
 std::string timestamp(std::optional<std::string_view> date);
 
-/// The author, the date and the ids of the tracked changes that one operation makes. It scans the whole tree,
-/// so make one for the operation, under the lock under which the tree is then changed.
+/// The author, the date and the ids of the tracked changes that one operation makes. Make one for the
+/// operation, under the lock under which the tree is then changed: its ids avoid those that the tree had
+/// then.
 class Metadata {
  public:
   /// Throws `Invalid` for an empty author, a date that `timestamp` refuses, and an author that XML cannot
@@ -24,7 +25,7 @@ class Metadata {
   Metadata(const Document& doc, std::string_view author, std::optional<std::string_view> date);
 
   /// The smallest id that no `w:id` of the tree had and that was not drawn before.
-  std::int64_t draw_id() { return ids_.draw(); }
+  std::int64_t draw_id() { return ids_->draw(); }
 
   /// A new Word element with the author, the date and a new id. Throws `Invalid` for an author too long for
   /// an attribute.
@@ -36,7 +37,7 @@ class Metadata {
  private:
   std::string author_;
   std::string date_;
-  IdAllocator ids_{0};
+  std::optional<text::RevisionIds> ids_;
 };
 
 }  // namespace tavix::revisions

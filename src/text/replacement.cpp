@@ -10,6 +10,7 @@
 #include "text/revision_markup.hpp"
 #include "text/runs.hpp"
 #include "text/word.hpp"
+#include "text/word_ids.hpp"
 
 namespace tavix::text {
 namespace {
@@ -52,7 +53,7 @@ Cursor join_parts(Document& doc, std::span<const Isolated> parts) {
 
 /// Each new paragraph has a copy of its model's formatting history, which must not repeat that history's ids.
 void renumber_history(Document& doc, std::span<const NodeId> paragraphs) {
-  IdAllocator ids = free_revision_ids(doc);
+  RevisionIds ids(doc);
   for (const NodeId paragraph : paragraphs) {
     for (const NodeId id : to_vector(doc.descendants(child(doc, paragraph, "pPr").value()))) {
       if (is_revision(doc, id) && doc.attribute(id, ns::w, "id")) {

@@ -5,7 +5,6 @@
 #include <ranges>
 
 #include "platform/containers.hpp"
-#include "platform/unicode.hpp"
 #include "text/word.hpp"
 
 namespace tavix::text {
@@ -104,17 +103,6 @@ std::optional<NodeId> boundary_paragraph(const Document& doc, NodeId id) {
     id = *parent;
   }
   return id;
-}
-
-IdAllocator free_revision_ids(const Document& doc) {
-  IdAllocator ids(0);
-  for (const NodeId id : doc.descendants(doc.root())) {
-    const std::optional<std::string_view> value = doc.attribute(id, ns::w, "id");
-    // A tree has too few nodes for the ids drawn to reach a value that needs more than 32 bits.
-    const auto number = value ? parse_integer<std::uint32_t>(unicode::trimmed(*value)) : std::nullopt;
-    if (number) ids.take(*number);
-  }
-  return ids;
 }
 
 }  // namespace tavix::text

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/integers.hpp"
 #include "xml/document.hpp"
 
 /// Recognises the markup of tracked changes. To all of these a dead node is no element at all.
@@ -29,8 +28,5 @@ std::vector<NodeId> marks(const Document& doc, NodeId paragraph);
 
 /// The paragraph whose mark `id` tracks, when it is a `w:ins` or `w:del` in that place.
 std::optional<NodeId> boundary_paragraph(const Document& doc, NodeId id);
-
-/// Ids for new revision elements: from 0, and none that a `w:id` of the tree has. Scans the whole tree.
-IdAllocator free_revision_ids(const Document& doc);
 
 }  // namespace tavix::text

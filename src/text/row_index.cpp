@@ -12,6 +12,7 @@
 #include "platform/prefix_sums.hpp"
 #include "text/rows.hpp"
 #include "text/word.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::text {
 namespace {
@@ -68,9 +69,7 @@ class StoryRows {
   std::vector<Entry> entries_;
   PrefixSums extents_;  ///< Of each row with the gap before it.
   std::unordered_map<NodeId, std::size_t> rows_of_;
-  bool read_ = false;
-  std::uint64_t revision_ = 0;
-  xml::Journal::Cursor cursor_;
+  xml::Follower follower_;
   Projection scratch_;
 };
 
@@ -80,20 +79,17 @@ std::size_t projected_length(const Document& doc, NodeId paragraph, View view, P
 }
 
 void StoryRows::bring_up_to_date(const Document& doc, NodeId story, View view) {
-  if (read_ && revision_ == doc.revision()) return;
-  const xml::Journal& journal = doc.journal();
-  const std::optional<std::span<const NodeId>> touched =
-      read_ ? journal.since(cursor_) : std::optional<std::span<const NodeId>>();
-  if (!touched || touched->size() > entries_.size() + catch_up_slack) {
-    read(doc, story, view, nullptr);
-  } else if (Changes changes = changes_since(doc, story, *touched); changes.shape) {
-    read(doc, story, view, &changes);
-  } else {
-    reproject(doc, view, std::move(changes.rows));
-  }
-  cursor_ = journal.follow();
-  revision_ = doc.revision();
-  read_ = true;
+  follower_.catch_up(
+      doc, [&] { read(doc, story, view, nullptr); },
+      [&](std::span<const NodeId> touched) {
+        if (touched.size() > entries_.size() + catch_up_slack) {
+          read(doc, story, view, nullptr);
+        } else if (Changes changes = changes_since(doc, story, touched); changes.shape) {
+          read(doc, story, view, &changes);
+        } else {
+          reproject(doc, view, std::move(changes.rows));
+        }
+      });
 }
 
 /// Fills `path` with the nodes from the child of `story` that holds `id` down to `id`, outermost first.

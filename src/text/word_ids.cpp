@@ -1,0 +1,183 @@
+#include "text/word_ids.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/integers.hpp"
+#include "platform/unicode.hpp"
+#include "text/word.hpp"
+#include "xml/follower.hpp"
+
+namespace tavix::text {
+namespace {
+
+/// The kinds that every index knows, and with these numbers.
+constexpr std::uint32_t no_kind = 0;  ///< An element of another namespace.
+constexpr std::uint32_t start_kind = 1;
+constexpr std::uint32_t end_kind = 2;
+
+/// A tree has too few nodes for the ids drawn to reach a value that needs more than 32 bits.
+std::optional<std::int64_t> revision_reading(std::string_view id) {
+  return parse_integer<std::uint32_t>(unicode::trimmed(id));
+}
+
+std::int64_t name_hash(std::string_view name) {
+  return static_cast<std::int64_t>(std::hash<std::string_view>()(name));
+}
+
+bool is_marker(std::uint32_t kind) noexcept { return kind == start_kind || kind == end_kind; }
+
+}  // namespace
+
+std::vector<NodeId> WordIds::numbered(std::string_view local, std::int64_t number) const {
+  const auto kind = kinds_.find(local);
+  if (kind == kinds_.end()) return {};
+  std::vector<NodeId> found;
+  const auto [first, last] = by_number_.equal_range({kind->second, number});
+  for (auto each = first; each != last; ++each) found.push_back(each->second);
+  return found;
+}
+
+std::vector<NodeId> WordIds::named(const Document& doc, Kind kind, std::string_view name) const {
+  std::vector<NodeId> found;
+  const auto [first, last] = by_name_.equal_range({kind, name_hash(name)});
+  for (auto each = first; each != last; ++each) {
+    if (doc.attribute(each->second, ns::w, "name") == name) found.push_back(each->second);
+  }
+  return found;
+}
+
+bool WordIds::bookmark_name_used(const Document& doc, std::string_view name) const {
+  return !named(doc, start_kind, name).empty() || !named(doc, end_kind, name).empty();
+}
+
+std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_view name) const {
+  return named(doc, start_kind, name);
+}
+
+/// The index of one tree, with what it needs to follow the tree's edits.
+class WordIdIndex {
+ public:
+  WordIdIndex() { reset(); }
+
+  const WordIds& up_to_date(const Document& doc) {
+    follower_.catch_up_each(
+        doc, [&] { read_all(doc); },
+        [&](NodeId id) {
+          // Copied first, when a `RevisionIds` still holds the numbers as they were.
+          if (ids_.revision_ids_.use_count() > 1) {
+            ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
+          }
+          read_again(doc, id);
+        });
+    return ids_;
+  }
+
+  std::mutex mutex;
+
+ private:
+  /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
+  struct Entry {
+    WordIds::Kind kind = no_kind;
+    std::optional<std::int64_t> number;    ///< As `word_id` reads it.
+    std::optional<std::int64_t> revision;  ///< As a revision id.
+    std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
+  };
+
+  void reset() {
+    entries_.clear();
+    ids_ = WordIds();
+    for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+  }
+
+  WordIds::Kind kind_of(std::string_view local) {
+    const auto known = ids_.kinds_.find(local);
+    if (known != ids_.kinds_.end()) return known->second;
+    const std::string& kept = *ids_.kind_names_.emplace_back(std::make_unique<const std::string>(local));
+    const auto kind = static_cast<WordIds::Kind>(ids_.kinds_.size());
+    ids_.kinds_.emplace(kept, kind);
+    return kind;
+  }
+
+  void read_all(const Document& doc) {
+    reset();
+    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
+  }
+
+  void read_again(const Document& doc, NodeId id) {
+    if (const auto old = entries_.find(id); old != entries_.end()) {
+      forget(id, old->second);
+      entries_.erase(old);
+    }
+    if (doc.find_element(id) != nullptr) read(doc, id);
+  }
+
+  void read(const Document& doc, NodeId id) {
+    const xml::Element& element = *doc.find_element(id);
+    const std::optional<std::string_view> id_text = element.attribute(ns::w, "id");
+    const bool word = element.name.in(ns::w);
+    const bool marker =
+        word && (element.name.local() == "bookmarkStart" || element.name.local() == "bookmarkEnd");
+    if (!id_text && !marker) return;
+
+    Entry entry{.kind = word ? kind_of(element.name.local()) : no_kind};
+    if (id_text) {
+      entry.revision = revision_reading(*id_text);
+      entry.number = parse_integer<std::int64_t>(*id_text);
+    }
+    if (marker) {
+      if (const auto name = element.attribute(ns::w, "name")) entry.name = name_hash(*name);
+    }
+    count(id, entry);
+    entries_.emplace(id, entry);
+  }
+
+  void count(NodeId id, const Entry& entry) {
+    if (entry.revision) ids_.revision_ids_->insert(*entry.revision);
+    if (entry.number && entry.kind != no_kind)
+      ids_.by_number_.emplace(WordIds::Key{entry.kind, *entry.number}, id);
+    if (!is_marker(entry.kind)) return;
+    if (entry.name) ids_.by_name_.emplace(WordIds::Key{entry.kind, *entry.name}, id);
+    if (entry.number) {
+      ids_.bookmark_ids_.insert(*entry.number);
+    } else {
+      ids_.bookmarks_without_id_.push_back(id);
+    }
+  }
+
+  void forget(NodeId id, const Entry& entry) {
+    if (entry.revision) ids_.revision_ids_->erase(*entry.revision);
+    if (entry.number && entry.kind != no_kind) drop(ids_.by_number_, {entry.kind, *entry.number}, id);
+    if (!is_marker(entry.kind)) return;
+    if (entry.name) drop(ids_.by_name_, {entry.kind, *entry.name}, id);
+    if (entry.number) {
+      ids_.bookmark_ids_.erase(*entry.number);
+    } else {
+      std::erase(ids_.bookmarks_without_id_, id);
+    }
+  }
+
+  static void drop(WordIds::Multimap& map, const WordIds::Key& key, NodeId id) {
+    const auto [first, last] = map.equal_range(key);
+    map.erase(std::find_if(first, last, [&](const auto& each) { return each.second == id; }));
+  }
+
+  WordIds ids_;
+  std::unordered_map<NodeId, Entry> entries_;
+  xml::Follower follower_;
+};
+
+void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
+  auto& index = doc.annex().get<WordIdIndex>();
+  const std::lock_guard lock(index.mutex);
+  use(index.up_to_date(doc));
+}
+
+RevisionIds::RevisionIds(const Document& doc) {
+  with_word_ids(doc, [&](const WordIds& ids) { used_ = ids.revision_ids(); });
+}
+
+}  // namespace tavix::text
