@@ -119,5 +119,5 @@ def rows():
     yield scaling(
         f"Track each in {size:,} paragraphs, then accept each", on_a_fresh_story(tracking_and_accepting), size, 3, 4.5
     )
-    yield scaling("Find and replace each in 32,000 paragraphs, open and save", renaming, 4 * size, rounds=1, target=4.5)
+    yield scaling("Find and replace each in 32,000 paragraphs, open and save", renaming, 4 * size, rounds=3, target=4.5)
     yield index_memory(size)
