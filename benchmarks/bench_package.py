@@ -99,7 +99,7 @@ def part_removal(package, number):
     package.remove_part(f"/word/parts/part{number}.xml")
 
 
-def calls_at_sizes(name, calls, small, large, count=50):
+def calls_at_sizes(name, calls, small, large, count=100):
     """`count` calls on a document of the large size against as many on one of the small size."""
 
     def job(size):
@@ -129,6 +129,6 @@ def relationship_rows():
         800,
         target=5,
     )
-    yield calls_at_sizes("Remove 50 relationships from a part of 8,000", removal, 500, 8000)
-    yield calls_at_sizes("Look up 50 relationship ids in a part of 8,000", lookup, 500, 8000)
-    yield calls_at_sizes("Remove 50 parts with relationships, of 4,000", part_removal, 250, 4000)
+    yield calls_at_sizes("Remove 100 relationships from a part of 8,000", removal, 500, 8000)
+    yield calls_at_sizes("Look up 100 relationship ids in a part of 8,000", lookup, 500, 8000)
+    yield calls_at_sizes("Remove 100 parts with relationships, of 4,000", part_removal, 500, 4000)

@@ -1,5 +1,7 @@
 // Following, adding and removing the relationships of a part or of the package.
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "package/package_data.hpp"
@@ -37,6 +39,45 @@ Relationships& PackageData::edit_rels(std::string_view uri) {
   Relationships& relationships = rels_[ascii::lowered(uri)];
   parts_.put(uri, &relationships.metadata());
   return relationships;
+}
+
+void PackageData::commit_addition(std::string_view uri, Metadata::Edit edit, Relationship relationship) {
+  if (linking_) note_link(ascii::lowered(uri), relationship);
+  edit_rels(uri).commit_addition(std::move(edit), std::move(relationship));
+}
+
+void PackageData::note_link(std::string_view key, const Relationship& relationship) {
+  if (relationship.is_external()) return;
+  linking_->emplace(relationship.target_hash, &*linking_names_.emplace(key).first);
+}
+
+std::vector<std::string> PackageData::linking_to(std::string_view part) {
+  if (!linking_) {
+    linking_.emplace();
+    for (const auto& [key, relationships] : rels_) {
+      for (const Relationship& relationship : relationships.all()) note_link(key, relationship);
+    }
+  }
+  // Parts may stand here more than once, or no longer link to this one. Those that still do are kept, once.
+  const std::size_t hash = target_hash_of(part);
+  const auto [first, last] = linking_->equal_range(hash);
+  std::vector<const std::string*> keys;
+  for (auto entry = first; entry != last; ++entry) keys.push_back(entry->second);
+  linking_->erase(first, last);
+  std::ranges::sort(keys, std::less<>(), [](const std::string* key) -> std::string_view { return *key; });
+  keys.erase(std::ranges::unique(keys).begin(), keys.end());
+  std::erase_if(keys, [&](const std::string* key) {
+    const Relationships* relationships = find_value(rels_, *key);
+    return relationships == nullptr || relationships->leading_to(rels_source(*key).value(), part).empty();
+  });
+  for (const std::string* key : keys) linking_->emplace(hash, key);
+
+  const std::string own = ascii::lowered(rels_uri(part));
+  std::vector<std::string> linking;
+  for (const std::string* key : keys) {
+    if (*key != own) linking.push_back(*key);
+  }
+  return linking;
 }
 
 const Relationship& PackageData::relationship(std::string_view source, std::string_view id) const {
@@ -109,7 +150,7 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
     check_free(uri);
     set_type(uri, relationships_content_type);
   }
-  edit_rels(uri).commit_addition(std::move(edit), added);
+  commit_addition(uri, std::move(edit), added);
   return added.id;
 }
 
@@ -120,7 +161,7 @@ void PackageData::replace_relationship(std::string_view source, std::string_view
   Relationship added = checked_relationship(name, type, target, mode);
   added.id = id;
   Metadata::Edit edit = rels(name).prepare_addition(added, {replaced});
-  edit_rels(rels_uri(name)).commit_addition(std::move(edit), std::move(added));
+  commit_addition(rels_uri(name), std::move(edit), std::move(added));
 }
 
 void PackageData::remove_relationship(std::string_view source, std::string_view id) {
