@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -165,7 +164,6 @@ class PackageData {
                                     TargetMode mode) const;
   Relationships& edit_rels(std::string_view uri);
   void commit_addition(std::string_view uri, Metadata::Edit edit, Relationship relationship);
-  void note_link(std::string_view key, const Relationship& relationship);
   /// The relationship parts, but the one of `part` itself, that have internal relationships to it, in order.
   std::vector<std::string> linking_to(std::string_view part);
 
@@ -178,7 +176,6 @@ class PackageData {
   /// By `target_hash`, the relationship parts that have internal relationships to a part, and some that had;
   /// built on first need.
   std::optional<std::unordered_multimap<std::size_t, const std::string*>> linking_;
-  std::set<std::string, std::less<>> linking_names_;  ///< The names that `linking_` points to, never erased.
   xml::Annex annex_;
 };
 

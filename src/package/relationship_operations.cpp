@@ -1,7 +1,6 @@
 // Following, adding and removing the relationships of a part or of the package.
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "package/package_data.hpp"
@@ -42,42 +41,45 @@ Relationships& PackageData::edit_rels(std::string_view uri) {
 }
 
 void PackageData::commit_addition(std::string_view uri, Metadata::Edit edit, Relationship relationship) {
-  if (linking_) note_link(ascii::lowered(uri), relationship);
+  const bool is_internal = !relationship.is_external();
+  const std::size_t hash = relationship.target_hash;
   edit_rels(uri).commit_addition(std::move(edit), std::move(relationship));
-}
-
-void PackageData::note_link(std::string_view key, const Relationship& relationship) {
-  if (relationship.is_external()) return;
-  linking_->emplace(relationship.target_hash, &*linking_names_.emplace(key).first);
+  if (linking_ && is_internal) linking_->emplace(hash, find(uri));
 }
 
 std::vector<std::string> PackageData::linking_to(std::string_view part) {
   if (!linking_) {
     linking_.emplace();
     for (const auto& [key, relationships] : rels_) {
-      for (const Relationship& relationship : relationships.all()) note_link(key, relationship);
+      for (const Relationship& relationship : relationships.all()) {
+        if (!relationship.is_external()) linking_->emplace(relationship.target_hash, find(key));
+      }
     }
   }
-  // Parts may stand here more than once, or no longer link to this one. Those that still do are kept, once.
+  // A part may stand here more than once, or after its relationships to this one are gone. Those that still
+  // have one are kept, once, in the order of their lower-case names.
   const std::size_t hash = target_hash_of(part);
   const auto [first, last] = linking_->equal_range(hash);
-  std::vector<const std::string*> keys;
-  for (auto entry = first; entry != last; ++entry) keys.push_back(entry->second);
+  std::vector<std::pair<std::string, const std::string*>> found;
+  for (auto entry = first; entry != last; ++entry) {
+    found.emplace_back(ascii::lowered(*entry->second), entry->second);
+  }
   linking_->erase(first, last);
-  std::ranges::sort(keys, std::less<>(), [](const std::string* key) -> std::string_view { return *key; });
-  keys.erase(std::ranges::unique(keys).begin(), keys.end());
-  std::erase_if(keys, [&](const std::string* key) {
-    const Relationships* relationships = find_value(rels_, *key);
-    return relationships == nullptr || relationships->leading_to(rels_source(*key).value(), part).empty();
+  std::ranges::sort(found);
+  found.erase(std::ranges::unique(found).begin(), found.end());
+  std::erase_if(found, [&](const auto& entry) {
+    const Relationships* relationships = find_value(rels_, entry.first);
+    return relationships == nullptr ||
+           relationships->leading_to(rels_source(entry.first).value(), part).empty();
   });
-  for (const std::string* key : keys) linking_->emplace(hash, key);
+  for (const auto& entry : found) linking_->emplace(hash, entry.second);
 
   const std::string own = ascii::lowered(rels_uri(part));
-  std::vector<std::string> linking;
-  for (const std::string* key : keys) {
-    if (*key != own) linking.push_back(*key);
+  std::vector<std::string> keys;
+  for (auto& entry : found) {
+    if (entry.first != own) keys.push_back(std::move(entry.first));
   }
-  return linking;
+  return keys;
 }
 
 const Relationship& PackageData::relationship(std::string_view source, std::string_view id) const {

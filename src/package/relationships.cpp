@@ -81,9 +81,10 @@ const Relationships::TargetIndex& Relationships::by_target() const {
     TargetIndex& index = by_target_.emplace();
     index.reserve(by_id_.size());
     for (std::size_t position = 0; position < slots_.size(); ++position) {
-      const RelationshipList::Slot& slot = slots_[position];
-      if (!slot.removed && !slot.relationship.is_external())
-        index.emplace(slot.relationship.target_hash, position);
+      const Relationship& relationship = slots_[position].relationship;
+      if (!slots_[position].removed && !relationship.is_external()) {
+        index.emplace(relationship.target_hash, position);
+      }
     }
   }
   return *by_target_;

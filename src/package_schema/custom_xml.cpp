@@ -152,7 +152,7 @@ Part set_custom_xml(const Package& package, std::string_view item_id, const Byte
                     std::optional<std::string_view> schema_uri) {
   const std::string key = unicode::uppercased(item_id);
   return package.part(package.lock([&](PackageData& data) {
-    CustomXmlItems& items = data.annex().get<CustomXmlItems>();
+    auto& items = data.annex().get<CustomXmlItems>();
     auto item = items.find(data, key);
     if (!item) {
       std::string uri = add_item(data, content, item_properties(key, schema_uri));
