@@ -27,9 +27,11 @@ constexpr std::string_view generated_prefix = "rId";
 /// The number of an id that "rId" and a number make, or none.
 std::optional<std::size_t> generated_number(std::string_view id) {
   if (!id.starts_with(generated_prefix)) return std::nullopt;
-  const auto number = parse_integer<std::size_t>(id.substr(generated_prefix.size()));
-  if (!number || *number == 0 || fmt::format("{}{}", generated_prefix, *number) != id) return std::nullopt;
-  return number;
+  const std::string_view digits = id.substr(generated_prefix.size());
+  // Only the way a number is written makes its id: "rId01" and "rId+1" are not "rId1".
+  if (digits.empty() || digits.front() == '0' || !std::ranges::all_of(digits, ascii::is_digit))
+    return std::nullopt;
+  return parse_integer<std::size_t>(digits);
 }
 
 /// The position of a record in `slots`, which are ordered by record.
