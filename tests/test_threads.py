@@ -238,6 +238,25 @@ def test_a_part_may_be_replaced_while_it_is_read():
     race([lambda number: package.replace_part(MAIN, content)] * 2, [read, read, validate, package.bytes])
 
 
+def test_custom_xml_items_follow_edits_of_their_properties_on_other_threads():
+    data_store = "http://schemas.openxmlformats.org/officeDocument/2006/customXml"
+    package = Package.new()
+    package.set_custom_xml("{watched}", b"<d/>")
+    properties = package.xml("/customXml/itemProps1.xml")
+
+    def rename(number):
+        properties.set_attribute(properties.root, data_store, "itemID", f"{{key {number}}}", "ds")
+
+    def add(number):
+        package.set_custom_xml(f"{{key {number}}}", b"<d/>")
+
+    race([rename, add], [package.bytes, properties.bytes])
+    # However the calls fell, the items now answer as those of a fresh package do.
+    fresh = Package(package.bytes())
+    for key in ["{key 24}", "{key 0}", "{watched}"]:
+        assert package.set_custom_xml(key, b"<e/>").uri == fresh.set_custom_xml(key, b"<e/>").uri
+
+
 def test_a_first_analysis_beside_lxml():
     """While lxml parses, libxml2 reads any thread's files through a hook that takes the interpreter lock."""
     package = package_of(word.blocks("text"))

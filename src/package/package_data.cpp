@@ -42,11 +42,19 @@ const std::string& PackageData::find_main_part() const {
 }
 
 std::string PackageData::free_name(std::string_view stem, std::string_view suffix) const {
-  std::size_t& number = free_numbers_.try_emplace(fmt::format("{}#{}", stem, suffix), 1).first->second;
-  for (;; ++number) {
-    std::string name = fmt::format("{}{}{}", stem, number, suffix);
-    if (!is_taken(name)) return name;
-  }
+  return fmt::format("{}{}{}", stem, free_number({stem}, suffix), suffix);
+}
+
+std::size_t PackageData::free_number(std::initializer_list<std::string_view> stems,
+                                     std::string_view suffix) const {
+  const auto is_free = [&](std::size_t number) {
+    return std::ranges::none_of(
+        stems, [&](std::string_view stem) { return is_taken(fmt::format("{}{}{}", stem, number, suffix)); });
+  };
+  std::size_t& number =
+      free_numbers_.try_emplace(fmt::format("{}#{}", joined(stems, "#"), suffix), 1).first->second;
+  while (!is_free(number)) ++number;
+  return number;
 }
 
 std::string PackageData::plainest_name(std::string_view stem, std::string_view suffix) const {

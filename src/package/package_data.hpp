@@ -2,16 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "package/content_types.hpp"
 #include "package/part_store.hpp"
 #include "package/relationships.hpp"
+#include "xml/annex.hpp"
 
 namespace tavix::package {
 
@@ -44,6 +46,8 @@ class PackageData {
 
   /// `stem`, the smallest number from 1 that makes a name not taken, and `suffix`.
   std::string free_name(std::string_view stem, std::string_view suffix) const;
+  /// The smallest number from 1 that makes a name not taken between each of `stems` and `suffix`.
+  std::size_t free_number(std::initializer_list<std::string_view> stems, std::string_view suffix) const;
   /// `stem` and `suffix` with no number if that name is not taken, else `free_name`.
   std::string plainest_name(std::string_view stem, std::string_view suffix) const;
 
@@ -93,7 +97,7 @@ class PackageData {
 
   /// In the order of their part. This view, and every pointer into it, ends with the next change to the
   /// relationships of that source.
-  std::span<const Relationship> relationships(std::string_view source) const { return rels(source).all(); }
+  RelationshipList relationships(std::string_view source) const { return rels(source).all(); }
 
   /// Null when the source has no relationship of that id.
   const Relationship* find_relationship(std::string_view source, std::string_view id) const {
@@ -130,6 +134,10 @@ class PackageData {
   /// The archive with every change so far; byte for byte the one opened when there is none.
   Bytes output();
 
+  /// What the layers above keep about the package between calls, one cache of each type. Each sees for
+  /// itself, by `revision`, whether what it holds is still true.
+  const xml::Annex& annex() const noexcept { return annex_; }
+
   /// The drawing id of the next picture; 0 until the first one has worked it out. Only
   /// `images/drawing_ids.cpp` reads or writes it: everyone else goes through its functions.
   std::uint64_t next_drawing_id = 0;
@@ -155,13 +163,20 @@ class PackageData {
   Relationship checked_relationship(std::string_view source, std::string_view type, std::string_view target,
                                     TargetMode mode) const;
   Relationships& edit_rels(std::string_view uri);
+  void commit_addition(std::string_view uri, Metadata::Edit edit, Relationship relationship);
+  /// The relationship parts, but the one of `part` itself, that have internal relationships to it, in order.
+  std::vector<std::string> linking_to(std::string_view part);
 
   PartStore parts_;
   ContentTypes types_;
   std::map<std::string, Relationships> rels_;  ///< Every relationship part, by its lower-case name.
   bool signed_;
   std::string main_;
-  mutable StringMap<std::size_t> free_numbers_;  ///< Where `free_name` left off, until a part is removed.
+  mutable StringMap<std::size_t> free_numbers_;  ///< Where `free_number` left off, until a part is removed.
+  /// By `target_hash`, the relationship parts that have internal relationships to a part, and some that had;
+  /// built on first need.
+  std::optional<std::unordered_multimap<std::size_t, const std::string*>> linking_;
+  xml::Annex annex_;
 };
 
 }  // namespace tavix::package

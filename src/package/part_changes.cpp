@@ -81,13 +81,13 @@ void PackageData::remove_part(std::string_view uri) {
   if (name == main_) throw Error::invalid("The DOCX main part cannot be removed");
   const std::string own_rels = ascii::lowered(rels_uri(name));
 
-  std::vector<std::pair<std::string_view, Metadata::Edit>> unlinkings;
-  for (const auto& [key, relationships] : rels_) {
-    if (key == own_rels) continue;
+  std::vector<std::pair<std::string, Metadata::Edit>> unlinkings;
+  for (std::string& key : linking_to(name)) {
+    const Relationships& relationships = rels_.at(key);
     const auto links = relationships.leading_to(rels_source(key).value(), name);
-    if (links.empty()) continue;
     unlinkings.emplace_back(
-        key, relationships.prepare_removal(to_vector(std::views::transform(links, &Relationship::node))));
+        std::move(key),
+        relationships.prepare_removal(to_vector(std::views::transform(links, &Relationship::node))));
   }
   if (types_.forget({name, own_rels})) parts_.put(content_types_uri, &types_.metadata());
 

@@ -1,5 +1,6 @@
 // Following, adding and removing the relationships of a part or of the package.
 
+#include <algorithm>
 #include <utility>
 
 #include "package/package_data.hpp"
@@ -37,6 +38,48 @@ Relationships& PackageData::edit_rels(std::string_view uri) {
   Relationships& relationships = rels_[ascii::lowered(uri)];
   parts_.put(uri, &relationships.metadata());
   return relationships;
+}
+
+void PackageData::commit_addition(std::string_view uri, Metadata::Edit edit, Relationship relationship) {
+  const bool is_internal = !relationship.is_external();
+  const std::size_t hash = relationship.target_hash;
+  edit_rels(uri).commit_addition(std::move(edit), std::move(relationship));
+  if (linking_ && is_internal) linking_->emplace(hash, find(uri));
+}
+
+std::vector<std::string> PackageData::linking_to(std::string_view part) {
+  if (!linking_) {
+    linking_.emplace();
+    for (const auto& [key, relationships] : rels_) {
+      for (const Relationship& relationship : relationships.all()) {
+        if (!relationship.is_external()) linking_->emplace(relationship.target_hash, find(key));
+      }
+    }
+  }
+  // A part may stand here more than once, or after its relationships to this one are gone. Those that still
+  // have one are kept, once, in the order of their lower-case names.
+  const std::size_t hash = target_hash_of(part);
+  const auto [first, last] = linking_->equal_range(hash);
+  std::vector<std::pair<std::string, const std::string*>> found;
+  for (auto entry = first; entry != last; ++entry) {
+    found.emplace_back(ascii::lowered(*entry->second), entry->second);
+  }
+  linking_->erase(first, last);
+  std::ranges::sort(found);
+  found.erase(std::ranges::unique(found).begin(), found.end());
+  std::erase_if(found, [&](const auto& entry) {
+    const Relationships* relationships = find_value(rels_, entry.first);
+    return relationships == nullptr ||
+           relationships->leading_to(rels_source(entry.first).value(), part).empty();
+  });
+  for (const auto& entry : found) linking_->emplace(hash, entry.second);
+
+  const std::string own = ascii::lowered(rels_uri(part));
+  std::vector<std::string> keys;
+  for (auto& entry : found) {
+    if (entry.first != own) keys.push_back(std::move(entry.first));
+  }
+  return keys;
 }
 
 const Relationship& PackageData::relationship(std::string_view source, std::string_view id) const {
@@ -109,7 +152,7 @@ std::string PackageData::add_relationship(std::string_view source, std::string_v
     check_free(uri);
     set_type(uri, relationships_content_type);
   }
-  edit_rels(uri).commit_addition(std::move(edit), added);
+  commit_addition(uri, std::move(edit), added);
   return added.id;
 }
 
@@ -120,7 +163,7 @@ void PackageData::replace_relationship(std::string_view source, std::string_view
   Relationship added = checked_relationship(name, type, target, mode);
   added.id = id;
   Metadata::Edit edit = rels(name).prepare_addition(added, {replaced});
-  edit_rels(rels_uri(name)).commit_addition(std::move(edit), std::move(added));
+  commit_addition(rels_uri(name), std::move(edit), std::move(added));
 }
 
 void PackageData::remove_relationship(std::string_view source, std::string_view id) {

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ranges>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "package/metadata.hpp"
@@ -72,7 +75,60 @@ struct Relationship {
 /// The `target_hash` of a relationship to that part, in any letter case.
 std::size_t target_hash_of(std::string_view part);
 
-/// The relationship part of one source, indexed by id.
+/// The relationships of one part that are there, in document order. The view, and every pointer into it, ends
+/// with the next change to them.
+class RelationshipList : public std::ranges::view_interface<RelationshipList> {
+ public:
+  /// A relationship in its place, which it keeps for a while after it is removed.
+  struct Slot {
+    Relationship relationship;
+    bool removed = false;
+  };
+
+  class Iterator {
+   public:
+    using value_type = Relationship;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(const Slot* at, const Slot* end) noexcept : at_(at), end_(end) { skip_removed(); }
+
+    const Relationship& operator*() const noexcept { return at_->relationship; }
+    const Relationship* operator->() const noexcept { return &at_->relationship; }
+    Iterator& operator++() noexcept {
+      ++at_;
+      skip_removed();
+      return *this;
+    }
+    Iterator operator++(int) noexcept {
+      const Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+
+   private:
+    void skip_removed() noexcept {
+      while (at_ != end_ && at_->removed) ++at_;
+    }
+
+    const Slot* at_ = nullptr;
+    const Slot* end_ = nullptr;
+  };
+
+  RelationshipList() = default;
+  RelationshipList(std::span<const Slot> slots, std::size_t size) noexcept : slots_(slots), size_(size) {}
+
+  Iterator begin() const noexcept { return {slots_.data(), slots_.data() + slots_.size()}; }
+  Iterator end() const noexcept { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  std::span<const Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+/// The relationship part of one source, indexed by id, and by target once that is asked for.
 class Relationships {
  public:
   /// The part of a source that has none yet.
@@ -84,7 +140,7 @@ class Relationships {
   const Metadata& metadata() const noexcept { return metadata_; }
 
   /// In document order.
-  std::span<const Relationship> all() const noexcept { return list_; }
+  RelationshipList all() const noexcept { return {slots_, by_id_.size()}; }
 
   /// Null when no relationship has exactly that id.
   const Relationship* find(std::string_view id) const;
@@ -106,14 +162,24 @@ class Relationships {
   void commit_removal(Metadata::Edit edit);
 
  private:
+  /// Positions in `slots_` by `target_hash`.
+  using TargetIndex = std::unordered_multimap<std::size_t, std::size_t>;
+
   void index(RecordId id, const xml::Element& record, std::string_view source);
   void forget(std::span<const RecordId> records);
+  void compact();
+  const TargetIndex& by_target() const;
+  void note_taken(std::string_view id);
+  void note_freed(std::string_view id);
 
   // Filled while `metadata_` is read.
-  std::vector<Relationship> list_;
-  StringMap<RecordId> by_id_;
+  std::vector<RelationshipList::Slot> slots_;  ///< By record, so in document order.
+  StringMap<std::size_t> by_id_;               ///< Positions in `slots_` of those not removed.
   Metadata metadata_;
-  mutable std::size_t free_number_ = 1;  ///< No smaller number makes a free id.
+  std::size_t removed_ = 0;                       ///< Slots that wait for the next compaction.
+  mutable std::optional<TargetIndex> by_target_;  ///< Of internal relationships.
+  mutable std::size_t free_number_ = 1;           ///< No smaller number makes a free id but `freed_`.
+  std::set<std::size_t> freed_;                   ///< Numbers below `free_number_` whose ids are free.
 };
 
 }  // namespace tavix::package

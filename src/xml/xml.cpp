@@ -31,6 +31,7 @@ Transaction::~Transaction() {
   if (!changed()) return;
   state_.cache = std::move(new_cache_);
   state_.revision += count_;
+  if (state_.watcher) state_.watcher->fetch_add(1, std::memory_order_release);
 }
 
 Xml::Xml(Document document, std::optional<Bytes> cache) : state_(std::make_shared<XmlState>()) {
@@ -78,12 +79,18 @@ void Xml::invalidate() const {
   state_->document = Document();
   state_->cache.reset();
   ++state_->revision;
+  if (state_->watcher) state_->watcher->fetch_add(1, std::memory_order_release);
 }
 
 void Xml::set_read_only(bool read_only) const {
   const std::scoped_lock lock(state_->mutex);
   expect_unpoisoned(*state_);
   state_->read_only = read_only;
+}
+
+void Xml::watch(EditCounter counter) const {
+  const std::scoped_lock lock(state_->mutex);
+  state_->watcher = std::move(counter);
 }
 
 std::optional<std::string> Xml::attribute(NodeId id, std::string_view uri, std::string_view local) const {

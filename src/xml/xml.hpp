@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,10 @@
 
 namespace tavix::xml {
 
+/// Counts the changes of every tree that shares it, so that a cache over many trees sees at once whether one
+/// of them changed.
+using EditCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 /// What all handles of one tree share. Reached only through `Xml`.
 struct XmlState {
   std::shared_mutex mutex;
@@ -24,6 +29,7 @@ struct XmlState {
   std::uint64_t revision = 0;
   bool live = true;
   bool read_only = false;
+  EditCounter watcher;  ///< Raised with the revision, once given.
 };
 
 /// A held shared lock, through which a tree is read. It keeps the tree alive.
@@ -122,6 +128,10 @@ class Xml {
   void invalidate() const;
 
   void set_read_only(bool read_only) const;
+
+  /// From now on, each transaction that changes the tree raises `counter` before it lets the tree go.
+  /// Replaces the counter that the tree had.
+  void watch(EditCounter counter) const;
 
   /// Single reads, each under a lock of its own.
   NodeId root() const { return read()->root(); }
