@@ -78,14 +78,21 @@ def linked(count):
 
 
 def retargeting(calls):
-    """Jobs that retarget `calls` links, or every link, of a contract of that many linked clauses."""
+    """Jobs that retarget `calls` links, or every link, of a contract of that many linked clauses. Where `calls` is
+    given, a first link is retargeted before the clock starts, so that each timed call costs what a call costs once
+    the package has read what it keeps between calls."""
 
     def job_of_size(count):
         def work(links):
-            for number, link in enumerate(links[:: count // (calls or count)]):
+            for number, link in enumerate(links[bool(calls) :: count // (calls or count)]):
                 link.target = f"https://example.com/{number}"
 
-        return work, lambda: linked(count)
+        def warmed():
+            links = linked(count)
+            links[0].target = "https://example.com/first"
+            return links
+
+        return work, warmed if calls else lambda: linked(count)
 
     return job_of_size
 

@@ -101,10 +101,8 @@ std::string Hyperlinks::owner() const {
 
 std::optional<std::string> Hyperlinks::find_external(std::string_view source, std::string_view target) const {
   return package.lock([&](const PackageData& data) -> std::optional<std::string> {
-    for (const Relationship& each : data.relationships(source)) {
-      if (each.target == target && each.is_external() && package::is_hyperlink_type(each.type)) {
-        return each.id;
-      }
+    for (const Relationship* each : data.external_relationships(source, target)) {
+      if (package::is_hyperlink_type(each->type)) return each->id;
     }
     return std::nullopt;
   });

@@ -99,6 +99,13 @@ class PackageData {
   /// relationships of that source.
   RelationshipList relationships(std::string_view source) const { return rels(source).all(); }
 
+  /// The external relationships of a source with exactly that target, in order. The pointers end as the
+  /// view of `relationships` does.
+  std::vector<const Relationship*> external_relationships(std::string_view source,
+                                                          std::string_view target) const {
+    return rels(source).external_to(target);
+  }
+
   /// Null when the source has no relationship of that id.
   const Relationship* find_relationship(std::string_view source, std::string_view id) const {
     return rels(source).find(id);

@@ -105,7 +105,8 @@ Relationship PackageData::checked_relationship(std::string_view source, std::str
   }
 
   Relationship checked{.type = std::string(type), .target = std::string(target), .target_mode = mode};
-  if (!checked.is_external()) checked.target_hash = target_hash_of(relationship_target(source, target));
+  checked.target_hash = checked.is_external() ? external_target_hash_of(target)
+                                              : target_hash_of(relationship_target(source, target));
   return checked;
 }
 

@@ -44,6 +44,8 @@ std::size_t position_in(std::span<const RelationshipList::Slot> slots, RecordId 
 
 std::size_t target_hash_of(std::string_view part) { return std::hash<std::string>{}(ascii::lowered(part)); }
 
+std::size_t external_target_hash_of(std::string_view target) { return std::hash<std::string_view>{}(target); }
+
 void check_type_and_target(std::string_view type, std::string_view target) {
   if (!contains(type, ':') || !is_token(type) || !is_token(target)) {
     throw Error::invalid("Invalid relationship type or target");
@@ -66,9 +68,9 @@ void Relationships::index(RecordId id, const xml::Element& record, std::string_v
   }
   relationship.target_mode = target_mode_of(record);
   relationship.target = required(record, "Target");
-  if (!relationship.is_external()) {
-    relationship.target_hash = target_hash_of(resolve_target(source, relationship.target));
-  }
+  relationship.target_hash = relationship.is_external()
+                                 ? external_target_hash_of(relationship.target)
+                                 : target_hash_of(resolve_target(source, relationship.target));
   relationship.type = required(record, "Type");
   slots_.push_back({std::move(relationship)});
 }
@@ -84,30 +86,41 @@ const Relationships::TargetIndex& Relationships::by_target() const {
     index.reserve(by_id_.size());
     for (std::size_t position = 0; position < slots_.size(); ++position) {
       const Relationship& relationship = slots_[position].relationship;
-      if (!slots_[position].removed && !relationship.is_external()) {
-        index.emplace(relationship.target_hash, position);
-      }
+      if (!slots_[position].removed) index.emplace(relationship.target_hash, position);
     }
   }
   return *by_target_;
 }
 
-std::vector<const Relationship*> Relationships::leading_to(std::string_view source,
-                                                           std::string_view part) const {
+template <class Matches>
+std::vector<const Relationship*> Relationships::with_target_hash(std::size_t hash, Matches&& matches) const {
   // The part of a source that has none is shared by all packages, and so is never indexed.
   if (by_id_.empty()) return {};
-  const auto [first, last] = by_target().equal_range(target_hash_of(part));
+  const auto [first, last] = by_target().equal_range(hash);
   std::vector<std::size_t> positions;
   for (auto entry = first; entry != last; ++entry) positions.push_back(entry->second);
   std::ranges::sort(positions);
   std::vector<const Relationship*> found;
   for (const std::size_t position : positions) {
-    const Relationship& candidate = slots_[position].relationship;
-    if (ascii::equal_ignoring_case(resolve_target(source, candidate.target), part)) {
+    if (const Relationship& candidate = slots_[position].relationship; matches(candidate)) {
       found.push_back(&candidate);
     }
   }
   return found;
+}
+
+std::vector<const Relationship*> Relationships::leading_to(std::string_view source,
+                                                           std::string_view part) const {
+  return with_target_hash(target_hash_of(part), [&](const Relationship& candidate) {
+    return !candidate.is_external() &&
+           ascii::equal_ignoring_case(resolve_target(source, candidate.target), part);
+  });
+}
+
+std::vector<const Relationship*> Relationships::external_to(std::string_view target) const {
+  return with_target_hash(external_target_hash_of(target), [&](const Relationship& candidate) {
+    return candidate.is_external() && candidate.target == target;
+  });
 }
 
 std::string Relationships::free_id() const {
@@ -145,7 +158,7 @@ void Relationships::commit_addition(Metadata::Edit edit, Relationship relationsh
   metadata_.commit(std::move(edit));
   by_id_.emplace(relationship.id, slots_.size());
   note_taken(relationship.id);
-  if (by_target_ && !relationship.is_external()) by_target_->emplace(relationship.target_hash, slots_.size());
+  if (by_target_) by_target_->emplace(relationship.target_hash, slots_.size());
   slots_.push_back({std::move(relationship)});
 }
 
@@ -164,7 +177,7 @@ void Relationships::forget(std::span<const RecordId> records) {
     RelationshipList::Slot& gone = slots_[position];
     by_id_.erase(gone.relationship.id);
     note_freed(gone.relationship.id);
-    if (by_target_ && !gone.relationship.is_external()) {
+    if (by_target_) {
       const auto [first, last] = by_target_->equal_range(gone.relationship.target_hash);
       by_target_->erase(
           std::ranges::find(first, last, position, [](const auto& entry) { return entry.second; }));

@@ -66,14 +66,18 @@ struct Relationship {
   std::string type;
   std::string target;  ///< As written.
   TargetMode target_mode = TargetMode::internal;
-  /// Of the part name that an internal target stands for. The name itself is not kept: it repeats the folder
-  /// of the source, so a small archive could fill the memory with such names.
+  /// Of the part name that an internal target stands for, or of an external target as written. The name
+  /// itself is not kept: it repeats the folder of the source, so a small archive could fill the memory with
+  /// such names.
   std::size_t target_hash = 0;
   RecordId node{};
 };
 
 /// The `target_hash` of a relationship to that part, in any letter case.
 std::size_t target_hash_of(std::string_view part);
+
+/// The `target_hash` of an external relationship with that target.
+std::size_t external_target_hash_of(std::string_view target);
 
 /// The relationships of one part that are there, in document order. The view, and every pointer into it, ends
 /// with the next change to them.
@@ -148,6 +152,9 @@ class Relationships {
   /// The internal relationships to that part, in document order. Requires the `source` that these belong to.
   std::vector<const Relationship*> leading_to(std::string_view source, std::string_view part) const;
 
+  /// The external relationships with exactly that target, in document order.
+  std::vector<const Relationship*> external_to(std::string_view target) const;
+
   /// "rId" and the smallest number from 1 that makes an unused id.
   std::string free_id() const;
 
@@ -169,6 +176,9 @@ class Relationships {
   void forget(std::span<const RecordId> records);
   void compact();
   const TargetIndex& by_target() const;
+  /// Those whose target has that hash and that `matches`, in document order.
+  template <class Matches>
+  std::vector<const Relationship*> with_target_hash(std::size_t hash, Matches&& matches) const;
   void note_taken(std::string_view id);
   void note_freed(std::string_view id);
 
@@ -176,10 +186,10 @@ class Relationships {
   std::vector<RelationshipList::Slot> slots_;  ///< By record, so in document order.
   StringMap<std::size_t> by_id_;               ///< Positions in `slots_` of those not removed.
   Metadata metadata_;
-  std::size_t removed_ = 0;                       ///< Slots that wait for the next compaction.
-  mutable std::optional<TargetIndex> by_target_;  ///< Of internal relationships.
-  mutable std::size_t free_number_ = 1;           ///< No smaller number makes a free id but `freed_`.
-  std::set<std::size_t> freed_;                   ///< Numbers below `free_number_` whose ids are free.
+  std::size_t removed_ = 0;  ///< Slots that wait for the next compaction.
+  mutable std::optional<TargetIndex> by_target_;
+  mutable std::size_t free_number_ = 1;  ///< No smaller number makes a free id but `freed_`.
+  std::set<std::size_t> freed_;          ///< Numbers below `free_number_` whose ids are free.
 };
 
 }  // namespace tavix::package
