@@ -25,19 +25,28 @@ def body_of(count):
 
 
 def attaching(count, attach, calls=None):
-    """`calls` attaches (by default `count`) without index to a body of `count` paragraphs."""
+    """`calls` attaches (by default `count`) without index to a body of `count` paragraphs. With `calls`, one
+    more comes first, untimed: the one that meets the body first reads its children whole."""
     data = markup(PARAGRAPH)
     source = Xml(data)
 
-    def work(body):
-        xml, parent = body
-        for _ in range(count if calls is None else calls):
-            if attach == "xml":
-                xml.attach_xml(parent, data)
-            else:
-                xml.attach_element(parent, source, source.root)
+    def attach_one(xml, parent):
+        if attach == "xml":
+            xml.attach_xml(parent, data)
+        else:
+            xml.attach_element(parent, source, source.root)
 
-    return work, lambda: body_of(count)
+    def work(body):
+        for _ in range(count if calls is None else calls):
+            attach_one(*body)
+
+    def setup():
+        body = body_of(count)
+        if calls is not None:
+            attach_one(*body)
+        return body
+
+    return work, setup
 
 
 def rows():

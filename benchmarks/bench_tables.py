@@ -73,14 +73,19 @@ def reading_cells(count):
 
 def one_call(name, call, small, large, calls=50):
     """What one of `calls` calls of `call(table, rows, number)` costs in a table of `large` rows against one of
-    `small` rows."""
+    `small` rows, after a first call: the one that meets the table first reads it whole."""
 
     def of_size(count):
         def work(table):
-            for number in range(calls):
+            for number in range(1, calls + 1):
                 call(table, count, number)
 
-        return work, lambda: table_of(count)
+        def setup():
+            table = table_of(count)
+            call(table, count, 0)
+            return table
+
+        return work, setup
 
     return Row(name, f"at {small:,} rows", *best_times(of_size(large), of_size(small)), 2)
 
@@ -97,9 +102,9 @@ def rows():
     yield scaling("Insert 2,000 rows at the top of a table of 2,000", inserting_rows(at_end=False), 2000, rounds=5, target=5)
     yield scaling("Delete the last 2,000 rows of a table of 4,000", deleting_rows(-1), 2000, rounds=5, target=5)
     yield scaling("Delete the first 2,000 rows of a table of 4,000", deleting_rows(0), 2000, rounds=5, target=5)
-    yield scaling("Read the cells of each of 2,000 rows", reading_cells, 2000, rounds=5, target=5)
+    yield scaling("Read the cells of each of 8,000 rows", reading_cells, 8000, rounds=5, target=5)
     texts = values(1)[0]
     yield one_call(
         "Append a row to a table of 2,000 rows", lambda table, count, row: table.insert_row(count + row, texts), 500, 2000
     )
-    yield one_call("Read the cells of a row of 2,000", lambda table, count, row: table.cells(row), 500, 2000, calls=500)
+    yield one_call("Read the cells of a row of 2,000", lambda table, count, row: table.cells(row), 500, 2000, calls=499)
