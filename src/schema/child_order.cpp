@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 #include <ranges>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/containers.hpp"
 #include "schema/names.hpp"
+#include "xml/node_entries.hpp"
 
 namespace tavix::schema {
 namespace {
@@ -117,17 +117,7 @@ class KnownOrder {
 /// The long child lists of one tree that were placed into.
 struct TreeOrders {
   std::mutex mutex;
-  std::unordered_map<NodeId, KnownOrder> parents;
-  std::size_t kept_after_pruning = 0;
-
-  /// The entry of `parent`, forgetting lists that are gone once there are twice as many as before.
-  KnownOrder& of(const Document& doc, NodeId parent) {
-    if (parents.size() >= 2 * kept_after_pruning + short_list && !parents.contains(parent)) {
-      std::erase_if(parents, [&](const auto& entry) { return doc.find(entry.first) == nullptr; });
-      kept_after_pruning = parents.size();
-    }
-    return parents[parent];
-  }
+  xml::NodeEntries<KnownOrder> parents;
 };
 
 bool is_long(const Document& doc, NodeId parent) { return doc.children(parent).size() > short_list; }
@@ -146,7 +136,7 @@ std::optional<Found> find_position(Document& doc, NodeId parent, const Type& typ
   }
   TreeOrders& orders = doc.annex().get<TreeOrders>();
   const std::lock_guard lock(orders.mutex);
-  KnownOrder& known = orders.of(doc, parent);
+  KnownOrder& known = orders.parents(doc, parent);
   if (!known.current(doc, parent, type) && !known.learn(doc, parent, type)) return std::nullopt;
   return Found{known.position(doc, parent, slot), true};
 }
@@ -202,7 +192,7 @@ bool all_ranked(const Document& doc, NodeId parent, const Type& type) {
   if (is_long(doc, parent)) {
     TreeOrders& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
-    if (KnownOrder* known = find_value(orders.parents, parent);
+    if (KnownOrder* known = orders.parents.find(parent);
         known != nullptr && known->current(doc, parent, type)) {
       return true;
     }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
+#include "xml/node_entries.hpp"
 
 namespace tavix::tables {
 namespace {
@@ -25,9 +25,6 @@ std::optional<NodeId> child_holding(const Document& doc, NodeId table, NodeId id
     at = *parent;
   }
 }
-
-/// Beyond this many tables, those that are gone are forgotten once their number doubles.
-constexpr std::size_t few_tables = 32;
 
 }  // namespace
 
@@ -130,28 +127,19 @@ class Shape {
 /// The tables of one tree that a call has asked about.
 struct TreeShapes {
   std::mutex mutex;
-  std::unordered_map<NodeId, Shape> tables;
-  std::size_t kept_after_pruning = 0;
-
-  Shape& of(const Document& doc, NodeId table) {
-    if (tables.size() >= 2 * kept_after_pruning + few_tables && !tables.contains(table)) {
-      std::erase_if(tables, [&](const auto& entry) { return doc.find(entry.first) == nullptr; });
-      kept_after_pruning = tables.size();
-    }
-    return tables[table];
-  }
+  xml::NodeEntries<Shape> tables;
 };
 
 Shapes::Shapes(const Document& doc) : doc_(doc), tree_(doc.annex().get<TreeShapes>()), lock_(tree_.mutex) {}
 
 std::span<const NodeId> Shapes::rows(NodeId table) {
-  Shape& shape = tree_.of(doc_, table);
+  Shape& shape = tree_.tables(doc_, table);
   shape.bring_up_to_date(doc_, table, false);
   return shape.rows();
 }
 
 const Grid& Shapes::grid(NodeId table) {
-  Shape& shape = tree_.of(doc_, table);
+  Shape& shape = tree_.tables(doc_, table);
   shape.bring_up_to_date(doc_, table, false);
   return shape.grid(doc_, table);
 }
