@@ -134,7 +134,7 @@ std::optional<Found> find_position(Document& doc, NodeId parent, const Type& typ
     sort_children(doc, parent, *ranks);
     return Found{position_in(doc, parent, *ranks, slot), false};
   }
-  TreeOrders& orders = doc.annex().get<TreeOrders>();
+  auto& orders = doc.annex().get<TreeOrders>();
   const std::lock_guard lock(orders.mutex);
   KnownOrder& known = orders.parents(doc, parent);
   if (!known.current(doc, parent, type) && !known.learn(doc, parent, type)) return std::nullopt;
@@ -181,7 +181,7 @@ std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& t
   if (!found) return std::nullopt;
   const NodeId child = insert(found->index);
   if (found->known) {
-    TreeOrders& orders = doc.annex().get<TreeOrders>();
+    auto& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
     orders.parents.at(parent).inserted(doc, parent, child, slot, found->index);
   }
@@ -190,7 +190,7 @@ std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& t
 
 bool all_ranked(const Document& doc, NodeId parent, const Type& type) {
   if (is_long(doc, parent)) {
-    TreeOrders& orders = doc.annex().get<TreeOrders>();
+    auto& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
     if (KnownOrder* known = orders.parents.find(parent);
         known != nullptr && known->current(doc, parent, type)) {

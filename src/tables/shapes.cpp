@@ -35,28 +35,7 @@ class Shape {
   void bring_up_to_date(const Document& doc, NodeId table, bool excused) {
     doc.check_live(table);
     if (read_ && revision_ == doc.revision()) return;
-    const std::optional<std::span<const NodeId>> touched =
-        read_ ? doc.journal().since(cursor_) : std::optional<std::span<const NodeId>>();
-    if (!touched || touched->size() > shape_.rows.size() + catch_up_slack) return read(doc, table);
-    std::vector<NodeId> changed;  // The children of the table whose subtrees changed.
-    for (const NodeId id : *touched) {
-      if (id == table) {
-        if (excused) continue;
-        return read(doc, table);
-      }
-      // A node that is gone was taken from a parent, which the journal names too.
-      if (doc.find(id) == nullptr) continue;
-      const std::optional<NodeId> child = child_holding(doc, table, id);
-      if (!child) continue;
-      // A child that changed itself may be a row now, or no longer one.
-      if (*child == id && listed(id) != doc.is(id, ns::w, "tr")) return read(doc, table);
-      if (checked_ && (changed.empty() || changed.back() != *child)) changed.push_back(*child);
-    }
-    std::ranges::sort(changed);
-    changed.erase(std::ranges::unique(changed).begin(), changed.end());
-    checked_ =
-        checked_ && std::ranges::all_of(changed, [&](NodeId child) { return still_plain(doc, child); });
-    settle(doc);
+    if (!read_ || !catch_up(doc, table, excused)) read(doc, table);
   }
 
   std::span<const NodeId> rows() const noexcept { return shape_.rows; }
@@ -82,6 +61,32 @@ class Shape {
   }
 
  private:
+  /// Looks at each node that the journal noted since. False when the table's rows must be read again.
+  bool catch_up(const Document& doc, NodeId table, bool excused) {
+    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
+    if (!touched || touched->size() > shape_.rows.size() + catch_up_slack) return false;
+    std::vector<NodeId> changed;  // The children of the table whose subtrees changed.
+    for (const NodeId id : *touched) {
+      if (id == table) {
+        if (excused) continue;
+        return false;
+      }
+      // A node that is gone was taken from a parent, which the journal names too.
+      if (doc.find(id) == nullptr) continue;
+      const std::optional<NodeId> child = child_holding(doc, table, id);
+      if (!child) continue;
+      // A child that changed itself may be a row now, or no longer one.
+      if (*child == id && listed(id) != doc.is(id, ns::w, "tr")) return false;
+      if (checked_ && (changed.empty() || changed.back() != *child)) changed.push_back(*child);
+    }
+    std::ranges::sort(changed);
+    changed.erase(std::ranges::unique(changed).begin(), changed.end());
+    checked_ =
+        checked_ && std::ranges::all_of(changed, [&](NodeId child) { return still_plain(doc, child); });
+    settle(doc);
+    return true;
+  }
+
   void read(const Document& doc, NodeId table) {
     shape_ = Grid{.rows = text::children_named(doc, table, "tr")};
     by_id_ = shape_.rows;
