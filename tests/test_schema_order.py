@@ -1,9 +1,12 @@
 """Schema order: where new children land, how children are sorted, and why either is refused."""
 
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 from lxml import etree
 from support import corpus, refused
-from support.markup import element_at, markup, names_under, tree
+from support.differential import node_at, same_as_fresh
+from support.markup import NAMESPACES, W, element_at, markup, names_under, tree
 
 from tavix._core import Xml, reorder_children
 
@@ -164,3 +167,54 @@ def test_reversed_properties_return_to_the_order_that_word_wrote():
 
     assert xml.revision == 1
     assert etree.canonicalize(xml.document_text()) == etree.canonicalize(data.decode())
+
+
+# Calls that place, and edits that may change what a placement must find, each picked by a number.
+LONG_BODY = "<w:document><w:body>" + "<w:p/>" * 40 + "<w:sectPr/></w:body></w:document>"
+ATTACHED = ["<w:p/>", "<w:tbl/>", "<w:sectPr/>", '<w:bookmarkStart w:id="1" w:name="b"/>', "<w14:conflictIns/>"]
+# No text: a parse joins neighbouring texts, which would make the fresh tree's child lists differ.
+INSERTED = ["<w:p/>", "<w:sectPr/>", "<w14:conflictDel/>", "<!--c-->", "<?pi?>", "<w:tbl/><w:p/>"]
+RENAMED = [(W, "p"), (W, "sectPr"), (W, "tbl"), (NAMESPACES["w14"], "conflictIns")]
+
+
+def body_call(kind, number, other):
+    """A call on the body of LONG_BODY, or on one of its children, that works through paths."""
+
+    def on_child(use):
+        def call(xml):
+            body = node_at(xml, (0,))
+            children = xml.children(body)
+            return use(xml, body, children[number % len(children)]) if children else None
+
+        return call
+
+    def on_element(use):
+        def call(xml):
+            elements = xml.element_children(node_at(xml, (0,)))
+            return use(xml, elements[number % len(elements)]) if elements else None
+
+        return call
+
+    source = Xml(markup(ATTACHED[number % len(ATTACHED)]))
+    return [
+        lambda xml: xml.attach_xml(node_at(xml, (0,)), markup(ATTACHED[number % len(ATTACHED)])),
+        lambda xml: xml.attach_element(node_at(xml, (0,)), source, source.root),
+        lambda xml: xml.attach_xml(node_at(xml, (0,)), markup("<w:p/>"), index=other % 50),
+        lambda xml: xml.insert_xml(node_at(xml, (0,)), other % 50, markup(INSERTED[number % len(INSERTED)])),
+        on_child(lambda xml, body, child: xml.delete(child)),
+        on_element(lambda xml, child: xml.rename(child, *RENAMED[other % len(RENAMED)])),
+        on_element(lambda xml, child: xml.set_attribute(child, W, "rsidR", str(other))),
+        on_child(lambda xml, body, child: xml.move_node(child, body, other % (len(xml.children(body)) + 1))),
+        on_element(lambda xml, child: xml.move_node(child, node_at(xml, (0, 0)), 0)),
+        on_child(lambda xml, body, child: xml.replace_node(child, markup(INSERTED[other % len(INSERTED)]))),
+        lambda xml: reorder_children(xml, node_at(xml, (0,)), strict=False),
+        lambda xml: xml.rename(node_at(xml, (0,)), W, ["body", "tc", "body"][other % 3]),
+    ][kind]
+
+
+@settings(max_examples=300, deadline=None)
+@given(st.lists(st.tuples(st.integers(0, 11), st.integers(0, 99), st.integers(0, 99)), max_size=40))
+def test_placing_into_a_long_list_answers_as_a_fresh_tree_does(calls):
+    xml = tree(LONG_BODY)
+    for kind, number, other in [(0, 0, 0), *calls, (0, 0, 0)]:
+        same_as_fresh(xml, body_call(kind, number, other))

@@ -4,9 +4,12 @@ import io
 
 import docx
 import pytest
+from hypothesis import example, given, settings
+from hypothesis import strategies as st
 from support import refused, word
 from support.definitions import bare, val
-from support.markup import element_at, names_under, tree
+from support.differential import node_at, same_as_fresh
+from support.markup import W, element_at, markup, names_under, tree
 from support.packages import MAIN, package_of
 from support.validation import package_issues
 
@@ -208,3 +211,80 @@ def test_only_cells_without_anchors_are_deleted(marker):
     table.delete_row(0)
     table.delete_column(0)
     assert marker in bare(table.xml, *table.cells(0))
+
+
+# Calls on a table, and edits that may change what the next call must find, each picked by numbers.
+FRAGMENTS = [
+    '<w:ins w:id="1" w:author="A" w:date="2020-01-02T03:04:05Z"/>',
+    '<w:bookmarkStart w:id="1" w:name="b"/>',
+    '<w:gridSpan w:val="2"/>',
+    "<w:vMerge/>",
+    "<w:tc><w:p/></w:tc>",
+    "<w:tr><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr>",
+    '<w:gridCol w:w="100"/>',
+    "<w:tcPr/>",
+    "<!--c-->",
+    "<w:p/>",
+]
+NAMES = ["tr", "tc", "tcPr", "trPr", "tblPrEx", "p", "ins", "gridCol", "tblGrid", "tblPr"]
+
+
+TARGETS = [None, "tr", "tc", "tblGrid", "gridCol", "tcPr", "tblPr", "p"]
+
+
+def table_call(kind, number, other, target):
+    """A call on the first table of a body, or on an element inside it, that works through paths."""
+
+    def on_table(use):
+        return lambda xml: use(Table(xml, node_at(xml, (0, 0))))
+
+    def inside(use, named=None):
+        """Calls `use` on an element inside the table, by default one of the name that `target` picks."""
+        named = named or TARGETS[target]
+
+        def call(xml):
+            table = node_at(xml, (0, 0))
+            ids = [id for id in xml.element_ids() if table in ancestors(xml, id)]
+            ids = [id for id in ids if named is None or xml.qname(id) == (W, named)]
+            return use(xml, ids[number % len(ids)]) if ids else None
+
+        return call
+
+    def ancestors(xml, id):
+        while (id := xml.parent(id)) is not None:
+            yield id
+
+    texts = ["a", "b\nc", "d"] if other % 3 else ["x"]
+    return [
+        on_table(lambda table: table.insert_row(number % (len(table.rows) + 2), None if other % 2 else texts)),
+        on_table(lambda table: table.delete_row(number % (2 * len(table.rows) + 2) - len(table.rows) - 1)),
+        on_table(lambda table: table.cells(number - 50)),
+        on_table(lambda table: table.rows),
+        on_table(lambda table: table.insert_column(number % 5)),
+        on_table(lambda table: table.delete_column(number % 8 - 4)),
+        inside(lambda xml, id: xml.set_text(id, "new"), "t"),
+        inside(lambda xml, id: xml.insert_xml(id, 0, markup(FRAGMENTS[other % len(FRAGMENTS)]))),
+        inside(lambda xml, id: xml.delete(id)),
+        inside(lambda xml, id: xml.rename(id, W, NAMES[other % len(NAMES)])),
+        inside(lambda xml, id: xml.move_node(id, node_at(xml, (0, 0)), other % 5), "tr"),
+        inside(lambda xml, id: xml.set_attribute(id, W, "rsidR", str(other))),
+        inside(lambda xml, id: Table.add(xml, id, [["n"]], [100]).node_id, "tc"),
+        inside(lambda xml, id: xml.attach_xml(id, markup(["<w:p/>", FRAGMENTS[0]][other % 2])), "p"),
+        lambda xml: xml.set_attribute(node_at(xml, (0, 0)), W, "rsidR", str(other)),
+    ][kind]
+
+
+CALL = st.tuples(st.integers(0, 14), st.integers(0, 99), st.integers(0, 9), st.integers(0, len(TARGETS) - 1))
+
+
+@settings(max_examples=400, deadline=None)
+@given(st.lists(CALL, max_size=30))
+@example([(0, 0, 1, 0), (9, 0, 1, 6), (0, 0, 1, 0)])  # The properties renamed
+@example([(0, 0, 1, 0), (7, 0, 6, 3), (0, 0, 1, 0)])  # A column more in the grid
+@example([(0, 0, 1, 0), (9, 0, 1, 1), (2, 60, 0, 0)])  # A row renamed
+@example([(1, 0, 0, 0), (7, 0, 0, 7), (1, 0, 0, 0)])  # A revision in a paragraph
+def test_a_table_with_a_history_answers_as_a_fresh_one_does(calls):
+    xml = tree("<w:document><w:body><w:sectPr/></w:body></w:document>")
+    Table.add(xml, element_at(xml, "w:body"), [[f"{row}", "", "x"] for row in range(36)], [100, 200, 300])
+    for call in [(2, 0, 0, 0), *calls, (0, 99, 1, 0), (1, 0, 0, 0)]:
+        same_as_fresh(xml, table_call(*call))

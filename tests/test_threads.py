@@ -109,6 +109,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
             editor("mark", bookmarks.add),
             lambda number: xml.insert_xml(body, 0, word.paragraph(f"node_{number}").encode()),
             lambda number: table.insert_row(1, [f"row_{number}"]),
+            lambda number: xml.attach_xml(body, markup(word.paragraph(f"attached_{number}"))),
             lambda number: _core.style_add(package, f"style_{number}", None, "paragraph", None, [], []),
         ],
         readers=[
@@ -118,6 +119,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
             lambda: (story.find("_"), story.find("(", -20), story.range(0, 1)),
             lambda: (xml.element_ids(), xml.position(table.node_id), comments.items(), package.relationships(MAIN)),
             lambda: (bookmarks.find("mark_0"), [each.range for each in bookmarks.items()[:3]]),
+            lambda: (table.cells(-1), table.cells(0)),
             lambda: _core.analyze(xml),
             lambda: _core.validate_package(package),
         ],
@@ -127,7 +129,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
         return {f"{kind}_{number}" for kind in kinds for number in range(ROUNDS)}
 
     saved = package.bytes()
-    expected = [*names("plain", "other", "tracked", "node", "row"), *slots("comment", "note", "link", "mark"), "head"]
+    expected = [*names("plain", "other", "tracked", "node", "row", "attached"), *slots("comment", "note", "link", "mark"), "head"]
     assert sorted(texts(Reading(saved))) == sorted(expected)
     entries = unzipped(saved)
     for kind, entry in dict(

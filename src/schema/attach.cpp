@@ -10,14 +10,17 @@ namespace tavix::schema {
 NodeId attach_document(Document& doc, NodeId parent, const Document& source,
                        std::optional<std::size_t> index) {
   const xml::Name& name = source.element(source.root()).name;
-  if (!index) {
+  NodeId attached{};
+  if (index) {
+    attached = doc.import_at(source, parent, *index);
+  } else {
     // The search for the position may reorder the siblings, so a copy that cannot be placed under an
     // element is refused first. Any other parent is refused by the search, as before.
     const NodeId root = source.root();
     if (doc.find_element(parent) != nullptr) doc.check_import(source, {&root, 1}, parent, 0);
-    index = insertion_position(doc, parent, name.namespace_(), name.local());
+    attached = insert_in_order(doc, parent, name.namespace_(), name.local(),
+                               [&](std::size_t at) { return doc.import_at(source, parent, at); });
   }
-  const NodeId attached = doc.import_at(source, parent, *index);
   reorder(doc, attached, Reach::subtree, Unordered::skip);
   return attached;
 }

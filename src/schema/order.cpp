@@ -9,43 +9,11 @@
 #include <vector>
 
 #include "platform/containers.hpp"
+#include "schema/child_order.hpp"
 #include "schema/typing.hpp"
 
 namespace tavix::schema {
 namespace {
-
-struct Rank {
-  NodeId child;
-  std::uint32_t slot;
-};
-
-/// The slot of each element child, in child order. None if the type has no content model or a child has no
-/// slot in it.
-std::optional<std::vector<Rank>> child_ranks(const Document& doc, NodeId parent, const Type* type) {
-  if (type == nullptr || !type->particle) return std::nullopt;
-  const std::span<const NodeId> children = doc.children(parent);
-  std::vector<Rank> ranks;
-  ranks.reserve(children.size());
-  auto entry = type->slots.end();  // Long lists repeat one name, which is then looked up once.
-  for (const NodeId child : children) {
-    const xml::Element* element = doc.find_element(child);
-    if (element == nullptr) continue;
-    const Name name = expanded(element->name);
-    if (entry == type->slots.end() || entry->first != name) entry = type->slots.find(name);
-    if (entry == type->slots.end()) return std::nullopt;
-    ranks.push_back({child, static_cast<std::uint32_t>(entry->second)});
-  }
-  return ranks;
-}
-
-void sort_children(Document& doc, NodeId parent, std::vector<Rank>& ranks) {
-  if (std::ranges::is_sorted(ranks, {}, &Rank::slot)) return;
-  std::ranges::stable_sort(ranks, {}, &Rank::slot);
-  auto next = ranks.begin();
-  for (NodeId& child : doc.sequence_mut(parent)) {
-    if (doc.find_element(child) != nullptr) child = (next++)->child;
-  }
-}
 
 /// Whether the children have an order, which they are in afterwards.
 bool try_sorting(Document& doc, NodeId parent, const Type* type) {
@@ -94,10 +62,10 @@ std::string as_the_model_writes(Name name) {
 
 Error needs_index(std::string_view reason) { return Error::invalid("{}; supply index=", reason); }
 
-/// The slot of a new child, and those of the children that it joins.
+/// The type of `parent` and the slot in it of a new child of that name.
 struct Placement {
-  std::size_t slot;
-  std::vector<Rank> ranks;
+  const Type& type;
+  std::uint32_t slot;
 };
 
 Placement placement(const Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
@@ -105,22 +73,29 @@ Placement placement(const Document& doc, NodeId parent, std::string_view uri, st
   if (type == nullptr || !type->particle) throw needs_index(unranked(doc, parent, type));
   const std::size_t* slot = find_value(type->slots, Name{uri, local});
   if (slot == nullptr) throw needs_index(no_slot(as_the_model_writes({uri, local}), *type));
-  auto ranks = child_ranks(doc, parent, type);
-  if (!ranks) throw needs_index(unranked(doc, parent, type));
-  return {*slot, *std::move(ranks)};
+  return {*type, static_cast<std::uint32_t>(*slot)};
 }
 
 }  // namespace
 
 std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
-  auto [slot, ranks] = placement(doc, parent, uri, local);
-  sort_children(doc, parent, ranks);
-  const auto later = std::ranges::upper_bound(ranks, slot, {}, &Rank::slot);
-  return later == ranks.end() ? doc.children(parent).size() : doc.position(later->child).index;
+  const auto [type, slot] = placement(doc, parent, uri, local);
+  const std::optional<std::size_t> index = ordered_position(doc, parent, type, slot);
+  if (!index) throw needs_index(unranked(doc, parent, &type));
+  return *index;
+}
+
+NodeId insert_in_order(Document& doc, NodeId parent, std::string_view uri, std::string_view local,
+                       const std::function<NodeId(std::size_t)>& insert) {
+  const auto [type, slot] = placement(doc, parent, uri, local);
+  const std::optional<NodeId> inserted = insert_ordered(doc, parent, type, slot, insert);
+  if (!inserted) throw needs_index(unranked(doc, parent, &type));
+  return *inserted;
 }
 
 void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
-  placement(doc, parent, uri, local);
+  const auto [type, slot] = placement(doc, parent, uri, local);
+  if (!all_ranked(doc, parent, type)) throw needs_index(unranked(doc, parent, &type));
 }
 
 void reorder(Document& doc, NodeId id, Reach reach, Unordered unordered) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "xml/document.hpp"
@@ -16,6 +17,12 @@ namespace tavix::schema {
 /// `Invalid`, ending "; supply index=", when the parent has no order or the new name or a child has no slot
 /// in it.
 std::size_t insertion_position(Document& doc, NodeId parent, std::string_view uri, std::string_view local);
+
+/// `insertion_position`, then `insert(index)`, which puts one new element of that name at that index and
+/// changes nothing else among the children of `parent`, and returns it. The next insertion under a long
+/// `parent` then costs what it touches. `insert` must not place children by schema order itself.
+NodeId insert_in_order(Document& doc, NodeId parent, std::string_view uri, std::string_view local,
+                       const std::function<NodeId(std::size_t)>& insert);
 
 /// Throws what `insertion_position` would, for an edit of several trees that must refuse before it starts.
 void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local);

@@ -27,18 +27,25 @@ bool is_merged(const Document& doc, NodeId id, std::string_view properties) {
   });
 }
 
-void check_row(const Document& doc, NodeId row, std::size_t columns) {
+}  // namespace
+
+std::optional<std::vector<NodeId>> plain_columns(const Document& doc, NodeId grid) {
+  std::vector<NodeId> columns = text::children_named(doc, grid, "gridCol");
+  if (columns.empty() || !holds_only(doc, grid, {"gridCol"})) return std::nullopt;
+  return columns;
+}
+
+std::optional<std::string_view> row_fault(const Document& doc, NodeId row, std::size_t columns) {
   const std::vector<NodeId> cells = text::children_named(doc, row, "tc");
   if (cells.size() != columns || !holds_only(doc, row, {"tc", "trPr"})) {
-    throw Error::unsupported("Only rectangular tables are supported");
+    return "Only rectangular tables are supported";
   }
   if (is_merged(doc, row, "trPr") ||
       std::ranges::any_of(cells, [&](NodeId cell) { return is_merged(doc, cell, "tcPr"); })) {
-    throw Error::unsupported("Merged or offset cells require explicit grid editing");
+    return "Merged or offset cells require explicit grid editing";
   }
+  return std::nullopt;
 }
-
-}  // namespace
 
 Grid grid(const Document& doc, NodeId table) {
   const std::vector<NodeId> grids = text::children_named(doc, table, "tblGrid");
@@ -47,14 +54,16 @@ Grid grid(const Document& doc, NodeId table) {
     throw Error::unsupported("Table needs one grid and at least one row");
   }
 
-  shape.columns = text::children_named(doc, grids.front(), "gridCol");
-  if (shape.columns.empty() || !holds_only(doc, grids.front(), {"gridCol"})) {
-    throw Error::unsupported("Unsupported table grid");
-  }
+  shape.grid = grids.front();
+  std::optional<std::vector<NodeId>> columns = plain_columns(doc, shape.grid);
+  if (!columns) throw Error::unsupported("Unsupported table grid");
+  shape.columns = *std::move(columns);
   if (!holds_only(doc, table, {"tblPr", "tblGrid", "tr"})) {
     throw Error::unsupported("Table contains unsupported structural children");
   }
-  for (const NodeId row : shape.rows) check_row(doc, row, shape.columns.size());
+  for (const NodeId row : shape.rows) {
+    if (const auto fault = row_fault(doc, row, shape.columns.size())) throw Error::unsupported("{}", *fault);
+  }
   if (text::holds_revision(doc, table)) {
     throw Error::unsupported("Revised tables require explicit acceptance/rejection first");
   }

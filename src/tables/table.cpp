@@ -6,16 +6,22 @@
 
 #include "schema/order.hpp"
 #include "tables/grid.hpp"
+#include "tables/shapes.hpp"
 #include "text/word.hpp"
 
 namespace tavix::tables {
 namespace {
 
+/// Where `index` points in a list of `size` entries, counting from the end when negative.
+std::size_t effective_index(std::size_t size, std::int64_t index) {
+  const std::int64_t effective = index < 0 ? index + static_cast<std::int64_t>(size) : index;
+  if (effective < 0 || std::cmp_greater_equal(effective, size)) throw Error::index("{}", index);
+  return static_cast<std::size_t>(effective);
+}
+
 /// Indexes as Python does.
 NodeId indexed(std::span<const NodeId> ids, std::int64_t index) {
-  const std::int64_t effective = index < 0 ? index + std::ssize(ids) : index;
-  if (effective < 0 || effective >= std::ssize(ids)) throw Error::index("{}", index);
-  return ids[effective];
+  return ids[effective_index(ids.size(), index)];
 }
 
 /// Where a new row, column or cell goes: before the neighbour that it is modelled on, or after the last.
@@ -85,22 +91,26 @@ std::vector<NodeId> Table::rows() const { return text::children_named(*xml.read(
 
 std::vector<NodeId> Table::cells(std::int64_t row) const {
   const xml::XmlRead doc = xml.read();
-  return text::children_named(*doc, indexed(text::children_named(*doc, node_id, "tr"), row), "tc");
+  return text::children_named(*doc, indexed(Shapes(*doc).rows(node_id), row), "tc");
 }
 
 NodeId Table::insert_row(std::size_t index, const std::optional<RowValues>& values) const {
   return xml.edit([&](Document& doc) {
-    const Grid shape = grid(doc, node_id);
+    Shapes shapes(doc);
+    const Grid& shape = shapes.grid(node_id);
     const Slot slot(shape.rows, index);
     const RowValues texts = values.value_or(RowValues(shape.columns.size()));
     if (texts.size() != shape.columns.size()) throw Error::invalid("Row values must match the column grid");
-    return slot.fill(doc, row(doc, slot.neighbour(), texts));
+    const NodeId added = slot.fill(doc, row(doc, slot.neighbour(), texts));
+    shapes.inserted_row(node_id, index, added);
+    return added;
   });
 }
 
 std::vector<NodeId> Table::insert_column(std::size_t index) const {
   return xml.edit([&](Document& doc) {
-    const Grid shape = grid(doc, node_id);
+    Shapes shapes(doc);
+    const Grid& shape = shapes.grid(node_id);
     const Slot grid_slot(shape.columns, index);
     const Document column = doc.subtree(grid_slot.neighbour());
 
@@ -125,17 +135,20 @@ std::vector<NodeId> Table::insert_column(std::size_t index) const {
 
 void Table::delete_row(std::int64_t index) const {
   xml.edit([&](Document& doc) {
-    const Grid shape = grid(doc, node_id);
+    Shapes shapes(doc);
+    const Grid& shape = shapes.grid(node_id);
     if (shape.rows.size() == 1) throw Error::invalid("Delete the table element to remove its last row");
-    const NodeId doomed = indexed(shape.rows, index);
-    check_removal(doc, {&doomed, 1});
-    doc.remove(doomed);
+    const std::size_t doomed = effective_index(shape.rows.size(), index);
+    check_removal(doc, {&shape.rows[doomed], 1});
+    doc.remove(shape.rows[doomed]);
+    shapes.removed_row(node_id, doomed);
   });
 }
 
 void Table::delete_column(std::int64_t index) const {
   xml.edit([&](Document& doc) {
-    const Grid shape = grid(doc, node_id);
+    Shapes shapes(doc);
+    const Grid& shape = shapes.grid(node_id);
     if (shape.columns.size() == 1) throw Error::invalid("Delete the table element to remove its last column");
     const NodeId column = indexed(shape.columns, index);
     std::vector<NodeId> doomed;
