@@ -69,14 +69,15 @@ NodeId append_value(Document& doc, NodeId parent, std::string_view name, std::in
 }
 
 NodeId insert(Document& doc, NodeId parent, std::string_view name) {
-  const std::size_t index = schema::insertion_position(doc, parent, ns::w, name);
-  return doc.insert_kind(parent, index, text::word_element(name));
+  return schema::insert_in_order(doc, parent, ns::w, name, [&](std::size_t index) {
+    return doc.insert_kind(parent, index, text::word_element(name));
+  });
 }
 
 NodeId insert_copy(Document& doc, NodeId parent, const Document& source) {
   const xml::Name& name = source.element(source.root()).name;
-  const std::size_t index = schema::insertion_position(doc, parent, name.namespace_(), name.local());
-  return doc.import_at(source, parent, index);
+  return schema::insert_in_order(doc, parent, name.namespace_(), name.local(),
+                                 [&](std::size_t index) { return doc.import_at(source, parent, index); });
 }
 
 NodeId ensure(Document& doc, NodeId parent, std::string_view name) {

@@ -62,7 +62,8 @@ NodeId duplicate(Document& doc, NodeId num) {
   std::optional<std::int64_t> durable_id;
   if (text::word_attribute(doc, num, "durableId")) durable_id = next_instance_id(doc, "durableId");
 
-  const NodeId copy = doc.copy(num, doc.root(), schema::insertion_position(doc, doc.root(), ns::w, "num"));
+  const NodeId copy = schema::insert_in_order(
+      doc, doc.root(), ns::w, "num", [&](std::size_t index) { return doc.copy(num, doc.root(), index); });
   set_word_attribute(doc, copy, "numId", id);
   if (durable_id) set_word_attribute(doc, copy, "durableId", *durable_id);
   return copy;

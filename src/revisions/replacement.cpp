@@ -22,8 +22,10 @@ NodeId insert_element(Document& doc, NodeId parent, std::size_t index, xml::Elem
 }
 
 NodeId insert_in_schema_order(Document& doc, NodeId parent, xml::Element element) {
-  const std::size_t index = schema::insertion_position(doc, parent, ns::w, element.name.local());
-  return insert_element(doc, parent, index, std::move(element));
+  const std::string local(element.name.local());
+  return schema::insert_in_order(doc, parent, ns::w, local, [&](std::size_t index) {
+    return insert_element(doc, parent, index, std::move(element));
+  });
 }
 
 /// The `w:rPr` of a paragraph's mark, made if need be.
