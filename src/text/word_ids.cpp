@@ -167,8 +167,9 @@ class WordIdIndex {
   void count(NodeId id, const Entry& entry) {
     tally(entry, true);
     if (entry.revision) ids_.revision_ids_->insert(*entry.revision);
-    if (entry.number && entry.kind != no_kind)
+    if (entry.number && entry.kind != no_kind) {
       ids_.by_number_.emplace(WordIds::Key{entry.kind, *entry.number}, id);
+    }
     if (!is_marker(entry.kind)) return;
     if (entry.name) ids_.by_name_.emplace(WordIds::Key{entry.kind, *entry.name}, id);
     if (entry.number) {
