@@ -56,7 +56,7 @@ std::vector<NodeId> Roots::records(Kind kind, std::string_view local, std::strin
 }
 
 std::optional<NodeId> Roots::only_record(Kind kind, std::string_view field, std::string_view value,
-                                        std::string_view label) const {
+                                         std::string_view label) const {
   if (!has(kind) || value.empty()) return std::nullopt;
   const xml::XmlRead doc = (*this)[kind].read();
   return with_part_index(*doc, kind,
