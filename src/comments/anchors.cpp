@@ -76,12 +76,11 @@ std::int64_t free_marker_id(const Document& doc, std::int64_t from) {
 }
 
 std::vector<NodeId> markers_of(const Document& doc, const CommentIds& ids) {
+  const std::vector<std::int64_t> numbers(ids.begin(), ids.end());
   std::vector<NodeId> found;
   text::with_word_ids(doc, [&](const text::WordIds& indexed) {
-    for (const std::int64_t id : ids) {
-      for (const std::string_view local : marker_names) {
-        std::ranges::copy(indexed.numbered(local, id), std::back_inserter(found));
-      }
+    for (const std::string_view local : marker_names) {
+      std::ranges::copy(indexed.numbered(local, numbers), std::back_inserter(found));
     }
   });
   std::ranges::sort(found);

@@ -62,8 +62,11 @@ struct Filed {
 /// What one element adds to the pools. None for a value that is no integer.
 using Contributions = std::vector<std::pair<Pool, std::optional<std::int64_t>>>;
 
+/// The records of one field by their lowered values.
+using Holders = StringMap<std::vector<NodeId>>;
+
 struct Values {
-  std::map<std::pair<std::string_view, std::string>, std::vector<NodeId>, std::less<>> records;
+  std::map<std::string_view, Holders, std::less<>> records;  ///< By field: a part links through a few.
   std::map<std::string_view, std::size_t>
       duplicated;  ///< Of each field, the values that several records have.
 };
@@ -121,7 +124,7 @@ struct PartIndex::State {
 
   void file(NodeId record, Filed filing) {
     for (const auto& [field, value] : filing.values) {
-      std::vector<NodeId>& holders = values.records[{field, value}];
+      std::vector<NodeId>& holders = values.records[field][value];
       holders.push_back(record);
       if (holders.size() == 2) ++values.duplicated[field];
     }
@@ -141,10 +144,11 @@ struct PartIndex::State {
     if (found == filed.end()) return;
     const Filed& filing = found->second;
     for (const auto& [field, value] : filing.values) {
-      const auto holders = values.records.find(std::pair(field, value));
+      Holders& of_field = values.records.find(field)->second;
+      const auto holders = of_field.find(value);
       if (holders->second.size() == 2) --values.duplicated[field];
       std::erase(holders->second, record);
-      if (holders->second.empty()) values.records.erase(holders);
+      if (holders->second.empty()) of_field.erase(holders);
     }
     if (filing.is_comment) {
       if (filing.id) {
@@ -222,11 +226,12 @@ void PartIndex::bring_up_to_date(const Document& doc, Kind kind) {
       [&](NodeId record) { state.refile(doc, record); });
 }
 
-std::vector<NodeId> PartIndex::records(std::string_view field, std::string_view value) const {
+std::span<const NodeId> PartIndex::records(std::string_view field, std::string_view value) const {
   if (value.empty()) return {};
-  const auto& records = state_->values.records;
-  const auto found = records.find(std::pair(field, ascii::lowered(value)));
-  return found == records.end() ? std::vector<NodeId>() : found->second;
+  const Holders* of_field = find_value(state_->values.records, field);
+  if (of_field == nullptr) return {};
+  const std::vector<NodeId>* found = find_value(*of_field, ascii::lowered(value));
+  return found == nullptr ? std::span<const NodeId>() : *found;
 }
 
 bool PartIndex::has_duplicates(std::string_view field) const {

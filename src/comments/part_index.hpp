@@ -42,8 +42,8 @@ enum class Pool : std::uint8_t { paragraph, durable };
 class PartIndex {
  public:
   /// The records whose field (`"key"`, or an attribute's local name) has that value, whatever the case of
-  /// its letters, in no particular order. An empty value has none.
-  std::vector<NodeId> records(std::string_view field, std::string_view value) const;
+  /// its letters, in no particular order. An empty value has none. Valid until the index next changes.
+  std::span<const NodeId> records(std::string_view field, std::string_view value) const;
 
   /// Whether two records share a value of that field.
   bool has_duplicates(std::string_view field) const;

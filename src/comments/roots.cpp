@@ -4,6 +4,7 @@
 
 #include "definitions/parts.hpp"
 #include "definitions/record_follower.hpp"
+#include "platform/containers.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"
 
@@ -48,13 +49,21 @@ void Roots::check_keys_unique(std::string_view label) const {
 std::vector<NodeId> Roots::records(Kind kind, std::string_view local, std::string_view value) const {
   if (!has(kind) || value.empty()) return {};
   const xml::XmlRead doc = (*this)[kind].read();
-  std::vector<NodeId> found =
-      with_part_index(*doc, kind, [&](const PartIndex& index) { return index.records(local, value); });
+  std::vector<NodeId> found = with_part_index(
+      *doc, kind, [&](const PartIndex& index) { return to_vector(index.records(local, value)); });
   definitions::sort_records(*doc, found);
   return found;
 }
 
-std::optional<NodeId> Roots::only(const std::vector<NodeId>& found, std::string_view label) {
+std::optional<NodeId> Roots::only_record(Kind kind, std::string_view field, std::string_view value,
+                                         std::string_view label) const {
+  if (!has(kind) || value.empty()) return std::nullopt;
+  const xml::XmlRead doc = (*this)[kind].read();
+  return with_part_index(*doc, kind,
+                         [&](const PartIndex& index) { return only(index.records(field, value), label); });
+}
+
+std::optional<NodeId> Roots::only(std::span<const NodeId> found, std::string_view label) {
   if (found.empty()) return std::nullopt;
   if (found.size() > 1) throw Error::invalid("Ambiguous {}", label);
   return found.front();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ class Roots {
 
   /// The comment with that key. Throws `Invalid`, calling the key `label`, when there are several.
   std::optional<NodeId> key_owner(std::string_view key, std::string_view label) const {
-    return only(keyed(key), label);
+    return only_record(Kind::comments, "key", key, label);
   }
 
   /// Throws the same error when any two comments share a key.
@@ -67,7 +68,7 @@ class Roots {
 
   /// The record whose attribute has that value. Throws `Invalid` when there are several.
   std::optional<NodeId> record(Kind kind, std::string_view local, std::string_view value) const {
-    return only(records(kind, local, value), local);
+    return only_record(kind, local, value, local);
   }
 
   std::optional<std::string> attribute(Kind kind, NodeId record, std::string_view local) const;
@@ -76,7 +77,9 @@ class Roots {
 
  private:
   const std::optional<Xml>& tree(Kind kind) const noexcept { return trees_[static_cast<std::size_t>(kind)]; }
-  static std::optional<NodeId> only(const std::vector<NodeId>& found, std::string_view label);
+  std::optional<NodeId> only_record(Kind kind, std::string_view field, std::string_view value,
+                                    std::string_view label) const;
+  static std::optional<NodeId> only(std::span<const NodeId> found, std::string_view label);
 
   Trees trees_;
 };

@@ -67,9 +67,14 @@ std::optional<RecordFollower::Touched> RecordFollower::sort_out(const Document& 
 
 void sort_records(const Document& doc, std::vector<NodeId>& records) {
   if (records.size() < 2) return;
+  // Only the records asked for are numbered: one pass over the others, without a place for each.
   std::unordered_map<NodeId, std::size_t> positions;
+  positions.reserve(records.size());
+  for (const NodeId record : records) positions.emplace(record, 0);
   const std::span<const NodeId> children = doc.children(doc.root());
-  for (std::size_t index = 0; index < children.size(); ++index) positions.emplace(children[index], index);
+  for (std::size_t index = 0; index < children.size(); ++index) {
+    if (const auto found = positions.find(children[index]); found != positions.end()) found->second = index;
+  }
   std::ranges::sort(records, {}, [&](NodeId record) { return positions.at(record); });
 }
 

@@ -35,11 +35,17 @@ bool is_marker(std::uint32_t kind) noexcept { return kind == start_kind || kind 
 }  // namespace
 
 std::vector<NodeId> WordIds::numbered(std::string_view local, std::int64_t number) const {
+  return numbered(local, std::span(&number, 1));
+}
+
+std::vector<NodeId> WordIds::numbered(std::string_view local, std::span<const std::int64_t> numbers) const {
   const auto kind = kinds_.find(local);
   if (kind == kinds_.end()) return {};
   std::vector<NodeId> found;
-  const auto [first, last] = by_number_.equal_range({kind->second, number});
-  for (auto each = first; each != last; ++each) found.push_back(each->second);
+  for (const std::int64_t number : numbers) {
+    const auto [first, last] = by_number_.equal_range({kind->second, number});
+    for (auto each = first; each != last; ++each) found.push_back(each->second);
+  }
   return found;
 }
 

@@ -43,6 +43,9 @@ class WordIds {
   /// The Word elements of that local name whose `w:id` is that decimal integer, as `word_id` reads it.
   std::vector<NodeId> numbered(std::string_view local, std::int64_t number) const;
 
+  /// The same for any of those numbers, found in one pass: number by number, in their order.
+  std::vector<NodeId> numbered(std::string_view local, std::span<const std::int64_t> numbers) const;
+
   /// The numbers that the `w:id` of the Word elements of that local name hold, as `numbered` reads them.
   /// Requires the name to be among those counted.
   const NumberSet& numbers(std::string_view local) const { return counted(local).numbers; }

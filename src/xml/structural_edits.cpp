@@ -183,7 +183,8 @@ void Document::detach(std::span<const NodeId> ids) {
   std::vector<std::optional<NodeId>> parents;
   for (const NodeId id : ids) {
     if (!at(id).is_live()) continue;
-    parents.push_back(at(id).parent());
+    // Siblings usually come together: their parent is listed once for them all.
+    if (parents.empty() || parents.back() != at(id).parent()) parents.push_back(at(id).parent());
     at(id).parent_ = Node::vacant;
   }
   std::ranges::sort(parents);
