@@ -1,4 +1,6 @@
-from harness import scaling
+from harness import Row, best_times, scaling
+from support.definitions import abstract_num, lvl, num, num_pr, numbering, style, val
+from support.definitions import styles as styles_part
 from support.images import png
 from support.importing import blocks_of, end, picture, start, style_chain, styled
 from support.markup import element_at
@@ -49,8 +51,71 @@ def cells(count):
     return into_its_twin(docx(table(*[["Cell"]] * count)), paragraphs)
 
 
+CLAUSES = 10
+
+
+def clause_library():
+    """Clauses of two paragraphs each: a numbered heading that holds a bookmark, and styled text."""
+
+    def clause(i):
+        heading = paragraph(
+            start(i, f"Clause_{i}"),
+            f"Clause {i}",
+            end(i),
+            properties=val("pStyle", "Heading") + num_pr(1),
+            attributes=f'w14:paraId="{2 * i + 1:08X}"',
+        )
+        text = paragraph("The parties agree.", properties=val("pStyle", "Body"), attributes=f'w14:paraId="{2 * i + 2:08X}"')
+        return heading + text
+
+    source = Package(
+        docx(
+            "".join(map(clause, range(CLAUSES))),
+            styles=styles_part(style("Heading", val("next", "Body")), style("Body")),
+            numbering=numbering(abstract_num(0, lvl(0, val("nsid", "0000000A") + val("start", 1))), num(1)),
+        )
+    )
+    blocks = blocks_of(source)
+    return source, [blocks[2 * i : 2 * i + 2] for i in range(CLAUSES)]
+
+
+def contract(paragraphs):
+    destination = Package(docx("".join(paragraph(f"Recital {i}") for i in range(paragraphs)) + "<w:sectPr/>"))
+    main = destination.xml(MAIN)
+    return destination, main, element_at(main, "w:body")
+
+
+def assembling(count):
+    """A contract put together one clause at a time, each clause bringing its styles, list and bookmark again."""
+    source, clauses = clause_library()
+
+    def work(target):
+        for i in range(count):
+            import_content(source, clauses[i % CLAUSES], *target)
+
+    return work, lambda: contract(0)
+
+
+def importing_into_contracts(large, small, calls):
+    """One clause at a time into a contract of `large` paragraphs against one of `small`."""
+    source, clauses = clause_library()
+
+    def job(paragraphs):
+        def setup():
+            target = contract(paragraphs)
+            import_content(source, clauses[0], *target)
+            return target
+
+        return (lambda target: [import_content(source, clauses[i % CLAUSES], *target) for i in range(calls)]), setup
+
+    times = best_times(job(large), job(small))
+    return Row(f"{calls} clauses into a contract of {large:,} paragraphs", f"the same into {small:,}", *times, 2)
+
+
 def rows():
     yield scaling("Import 5,000 paragraphs with ids and bookmarks", bookmarks, 5000)
     yield scaling("Import 500 pictures and links", pictures, 500)
     yield scaling("Import a chain of 3,000 styles", styles, 3000)
     yield scaling("Import the paragraphs of 5,000 table rows", cells, 5000)
+    yield scaling("Assemble a contract of 400 clauses, one import each", assembling, 400, target=5)
+    yield importing_into_contracts(16000, 1000, 20)

@@ -1,8 +1,18 @@
 #include "importing/identifiers.hpp"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include "definitions/markup.hpp"
+#include "definitions/numbering_index.hpp"
 #include "definitions/parts.hpp"
+#include "definitions/style_index.hpp"
 #include "images/drawing_ids.hpp"
+#include "importing/story_index.hpp"
 #include "package_schema/stories.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
@@ -10,41 +20,190 @@
 namespace tavix::importing {
 namespace {
 
+using definitions::NameCensus;
+using definitions::NumberingIndex;
+using definitions::StyleIndex;
 using text::word_attribute;
+using Space = StoryIndex::Space;
 
-void take_from_styles(Identifiers& used, const Document& doc) {
-  for (const NodeId style : text::children_named(doc, doc.root(), "style")) {
-    used.style_ids.take(word_attribute(doc, style, "styleId"));
-    if (const std::optional<NodeId> name = text::unique_child(doc, style, "name")) {
-      used.style_names.take(word_attribute(doc, *name, "val"));
-    }
-  }
+/// What the stories of a tree hold, as a walk through them finds it.
+struct Walked {
+  std::array<IdCensus, 3> spaces;  ///< By `StoryIndex::Space`.
+  NameCensus bookmark_names;
+};
+
+/// The stories of one tree of the destination: read through the tree's index, or walked once where the
+/// root holds more than its stories.
+struct StoryTree {
+  Xml xml;
+  std::optional<std::string> story;  ///< The name of the root's children that are stories; none for the root.
+  std::vector<NodeId> stories;
+  std::shared_ptr<const Walked> walked;
+};
+
+IdCensus& space_of(Walked& walked, Space space) { return walked.spaces[static_cast<std::size_t>(space)]; }
+
+/// Refuses what the styles' index cannot: a style with several names.
+void walk_styles(const Document& doc) {
+  for (const NodeId style : text::children_named(doc, doc.root(), "style"))
+    text::unique_child(doc, style, "name");
 }
 
-void take_from_story(Identifiers& used, const Document& doc, NodeId story) {
+void walk_story(Walked& found, const Document& doc, NodeId story) {
   for (const NodeId id : doc.descendants(story)) {
     const xml::Element& element = doc.element(id);
     const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
-    if (starts_bookmark) used.bookmark_names.take(element.attribute(ns::w, "name"));
-    if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
-      used.bookmarks.take(element.attribute(ns::w, "id"));
+    if (starts_bookmark) {
+      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.add(*name);
     }
-    if (has_drawing_id(element)) used.drawings.take(element.attribute(ns::none, "id"));
-    if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) used.paragraphs.take(paragraph_id);
+    if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
+      space_of(found, Space::bookmark).add(integer(element.attribute(ns::w, "id")));
+    }
+    if (has_drawing_id(element))
+      space_of(found, Space::drawing).add(integer(element.attribute(ns::none, "id")));
+    if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) {
+      space_of(found, Space::paragraph).add(integer(paragraph_id, Radix::hexadecimal));
+    }
   }
 }
 
-void take_from_numbering(Identifiers& used, const Document& doc) {
+/// Refuses what the numbering's index cannot: an identifier that is no integer.
+void walk_numbering(const Document& doc) {
   for (const NodeId id : doc.descendants(doc.root())) {
-    const auto take = [&](std::string_view element, std::string_view attribute, IdSpace& space) {
+    const auto read = [&](std::string_view element, std::string_view attribute, Radix radix) {
       if (!doc.is(id, ns::w, element)) return;
-      if (const auto value = word_attribute(doc, id, attribute)) space.take(value);
+      if (const auto value = word_attribute(doc, id, attribute)) integer(value, radix);
     };
-    take("num", "numId", used.nums);
-    take("abstractNum", "abstractNumId", used.abstract_nums);
-    take("num", "durableId", used.durables);
-    take("nsid", "val", used.nsids);
+    read("num", "numId", Radix::decimal);
+    read("abstractNum", "abstractNumId", Radix::decimal);
+    read("num", "durableId", Radix::decimal);
+    read("nsid", "val", Radix::hexadecimal);
   }
+}
+
+/// The trees that hold the stories, in the order of the stories, each brought to where its index can answer.
+std::vector<StoryTree> story_trees(PackageData& destination) {
+  std::vector<StoryTree> trees;
+  std::vector<std::string> uris;
+  for (const package_schema::StoryNode& node : package_schema::story_nodes(destination)) {
+    if (uris.empty() || uris.back() != node.uri) {
+      uris.push_back(node.uri);
+      trees.push_back({destination.load_xml(node.uri), std::nullopt, {}, nullptr});
+    }
+    trees.back().stories.push_back(node.id);
+  }
+  for (StoryTree& tree : trees) {
+    const xml::XmlRead doc = tree.xml.read();
+    if (tree.stories.front() != doc->root()) tree.story = std::string(text::name(*doc, tree.stories.front()));
+    const bool needs_walk =
+        StoryIndex::with(*doc, tree.story, [](const StoryIndex& index) { return index.needs_walk(); });
+    if (!needs_walk) continue;
+    auto walked = std::make_shared<Walked>();
+    for (const NodeId story : tree.stories) walk_story(*walked, *doc, story);
+    tree.walked = std::move(walked);
+  }
+  return trees;
+}
+
+/// Runs `use(const IdCensus&)` or `use(const NameCensus&)` on what one tree's stories hold of a kind.
+template <class Use>
+auto with_stories(const StoryTree& tree, Use&& use) {
+  if (tree.walked) return use(*tree.walked);
+  const xml::XmlRead doc = tree.xml.read();
+  return StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) { return use(index); });
+}
+
+IdSpace::Holdings story_holdings(std::shared_ptr<const std::vector<StoryTree>> trees, Space space) {
+  return [trees = std::move(trees), space](std::int64_t from) -> std::optional<IdSpace::Free> {
+    const auto census_of = [space](const auto& held) -> const IdCensus& {
+      if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
+        return held.spaces[static_cast<std::size_t>(space)];
+      } else {
+        return held.used(space);
+      }
+    };
+    // Each tree may hold the first id that another leaves free, so the search goes round until all agree.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const StoryTree& tree : *trees) {
+        const std::optional<std::int64_t> free =
+            with_stories(tree, [&](const auto& held) { return census_of(held).first_free(from); });
+        if (!free) return std::nullopt;
+        moved = moved || *free != from;
+        from = *free;
+      }
+    }
+    IdSpace::Free free{from, std::nullopt};
+    for (const StoryTree& tree : *trees) {
+      const std::optional<std::int64_t> next =
+          with_stories(tree, [&](const auto& held) { return census_of(held).next_held(from); });
+      if (next && (!free.end || *next < *free.end)) free.end = next;
+    }
+    return free;
+  };
+}
+
+/// How far `numbered(1)`, `numbered(2)`... are all in use in `held`, which keeps how far it found them to be.
+std::size_t known_run(NameCensus& held, std::string_view key,
+                      const std::function<std::string(std::size_t)>& numbered) {
+  std::size_t& run = held.mark(key);
+  while (held.contains(numbered(run + 1))) ++run;
+  return run;
+}
+
+void look_up_bookmarks(NameSet& names, std::shared_ptr<const std::vector<StoryTree>> trees) {
+  const auto census_of = [](auto& held) -> const NameCensus& {
+    if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
+      return held.bookmark_names;
+    } else {
+      return held.bookmark_names();
+    }
+  };
+  names.look_up_in(
+      [trees, census_of](std::string_view name) {
+        return std::ranges::any_of(*trees, [&](const StoryTree& tree) {
+          return with_stories(tree, [&](auto& held) { return census_of(held).contains(name); });
+        });
+      },
+      // What one tree holds in a row, the stories hold.
+      [trees](std::string_view key, const std::function<std::string(std::size_t)>& numbered) {
+        std::size_t run = 0;
+        for (const StoryTree& tree : *trees) {
+          if (tree.walked) continue;
+          const xml::XmlRead doc = tree.xml.read();
+          run = std::max(run, StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) {
+                           return known_run(index.bookmark_names(), key, numbered);
+                         }));
+        }
+        return run;
+      });
+}
+
+/// What the styles part holds of style ids, or of display names.
+void look_up_styles(NameSet& names, const Xml& styles, NameCensus& (StyleIndex::*census)()) {
+  const auto with_census = [styles, census](auto&& use) {
+    const xml::XmlRead doc = styles.read();
+    return StyleIndex::with(*doc, [&](StyleIndex& index) { return use((index.*census)()); });
+  };
+  names.look_up_in(
+      [with_census](std::string_view name) {
+        return with_census([&](const NameCensus& held) { return held.contains(name); });
+      },
+      [with_census](std::string_view key, const std::function<std::string(std::size_t)>& numbered) {
+        return with_census([&](NameCensus& held) { return known_run(held, key, numbered); });
+      });
+}
+
+IdSpace::Holdings numbering_holdings(const Xml& numbering, NumberingIndex::Space space) {
+  return [numbering, space](std::int64_t from) {
+    const xml::XmlRead doc = numbering.read();
+    return NumberingIndex::with(*doc, [&](const NumberingIndex& index) -> std::optional<IdSpace::Free> {
+      const IdCensus& held = index.used(space);
+      const std::optional<std::int64_t> first = held.first_free(from);
+      if (!first) return std::nullopt;
+      return IdSpace::Free{*first, held.next_held(*first)};
+    });
+  };
 }
 
 /// Pictures that were handed out have the ids below the package's counter, even if no story shows them yet.
@@ -62,21 +221,34 @@ std::int64_t integer(std::optional<std::string_view> text, Radix radix) {
 }
 
 std::string IdSpace::allocate() {
-  last_ = ids_.draw();
-  return radix_ == Radix::hexadecimal ? definitions::hexadecimal_id(*last_) : std::to_string(*last_);
+  const auto is_known_free = [&] {
+    return free_ && *next_ >= free_->first && (!free_->end || *next_ < *free_->end);
+  };
+  if (next_ && holdings_ && !is_known_free()) {
+    free_ = holdings_(*next_);
+    next_ = free_ ? std::optional(free_->first) : std::nullopt;
+  }
+  if (!next_) throw Error::invalid("Imported identifier space exhausted");
+  const std::int64_t id = *next_;
+  last_ = id;
+  next_ = id < std::numeric_limits<std::int64_t>::max() ? std::optional(id + 1) : std::nullopt;
+  return radix_ == Radix::hexadecimal ? definitions::hexadecimal_id(id) : std::to_string(id);
 }
 
-void NameSet::take(std::optional<std::string_view> name) {
-  if (name) names_.emplace(*name);
+bool NameSet::is_taken(const std::string& name) {
+  return (holds_ && holds_(name)) || !given_.insert(name).second;
 }
 
 std::string NameSet::fresh(std::string_view base) {
   std::string name(base);
-  if (names_.insert(name).second) return name;
+  if (!is_taken(name)) return name;
   std::size_t& number = numbers_[numbered(base, 1)];
+  if (run_) {
+    number = std::max(number, run_(numbered(base, 1), [&](std::size_t n) { return numbered(base, n); }));
+  }
   do {
     name = numbered(base, ++number);
-  } while (!names_.insert(name).second);
+  } while (is_taken(name));
   return name;
 }
 
@@ -87,13 +259,27 @@ std::string NameSet::numbered(std::string_view base, std::size_t number) const {
 
 Identifiers::Identifiers(PackageData& destination) : drawings(first_drawing_id(destination), Radix::decimal) {
   if (const std::optional<Xml> styles = definitions::part_xml(destination, definitions::styles_part)) {
-    take_from_styles(*this, *styles->read());
+    const xml::XmlRead doc = styles->read();
+    if (StyleIndex::with(*doc, [](const StyleIndex& index) { return index.needs_walk(); })) walk_styles(*doc);
+    look_up_styles(style_ids, *styles, &StyleIndex::ids);
+    look_up_styles(style_names, *styles, &StyleIndex::names);
   }
-  for (const package_schema::StoryNode& story : package_schema::story_nodes(destination)) {
-    take_from_story(*this, *destination.load_xml(story.uri).read(), story.id);
-  }
+
+  const auto trees = std::make_shared<const std::vector<StoryTree>>(story_trees(destination));
+  bookmarks.look_up_in(story_holdings(trees, Space::bookmark));
+  drawings.look_up_in(story_holdings(trees, Space::drawing));
+  paragraphs.look_up_in(story_holdings(trees, Space::paragraph));
+  look_up_bookmarks(bookmark_names, trees);
+
   if (const std::optional<Xml> numbering = definitions::part_xml(destination, definitions::numbering_part)) {
-    take_from_numbering(*this, *numbering->read());
+    const xml::XmlRead doc = numbering->read();
+    if (NumberingIndex::with(*doc, [](const NumberingIndex& index) { return index.needs_walk(); })) {
+      walk_numbering(*doc);
+    }
+    nums.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::num));
+    abstract_nums.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::abstract_num));
+    durables.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::durable));
+    nsids.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::nsid));
   }
 }
 

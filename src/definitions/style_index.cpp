@@ -1,0 +1,119 @@
+#include "definitions/style_index.hpp"
+
+#include <algorithm>
+
+#include "text/word.hpp"
+
+namespace tavix::definitions {
+namespace {
+
+const std::vector<NodeId> no_styles;
+
+void erase_from(StringMap<std::vector<NodeId>>& map, const std::optional<std::string>& key, NodeId id) {
+  if (!key) return;
+  const auto found = map.find(*key);
+  std::erase(found->second, id);
+  if (found->second.empty()) map.erase(found);
+}
+
+void add_to(StringMap<std::vector<NodeId>>& map, const std::optional<std::string>& key, NodeId id) {
+  if (!key) return;
+  if (const auto found = map.find(*key); found != map.end()) {
+    found->second.push_back(id);
+  } else {
+    map.emplace(*key, std::vector<NodeId>{id});
+  }
+}
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+bool is_style(const Document& doc, NodeId id) {
+  return doc.is(id, ns::w, "style") && doc.parent(id) == doc.root();
+}
+
+}  // namespace
+
+const std::vector<NodeId>& StyleIndex::with_id(std::string_view id) const {
+  const std::vector<NodeId>* styles = find_value(by_id_, id);
+  return styles != nullptr ? *styles : no_styles;
+}
+
+const std::vector<NodeId>* StyleIndex::with_name(std::string_view name) const {
+  if (several_names_ > 0) return nullptr;
+  const std::vector<NodeId>* styles = find_value(by_name_, name);
+  return styles != nullptr ? styles : &no_styles;
+}
+
+std::string_view StyleIndex::kind(NodeId style) const {
+  const std::optional<std::string>& kind = entries_.at(style).kind;
+  return kind ? std::string_view(*kind) : std::string_view("paragraph");
+}
+
+void StyleIndex::bring_up_to_date(const Document& doc) {
+  follower_.catch_up(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+}
+
+void StyleIndex::read(const Document& doc) {
+  entries_.clear();
+  by_id_.clear();
+  by_name_.clear();
+  several_names_ = 0;
+  id_census_.clear();
+  name_census_.clear();
+  if (doc.find_element(doc.root()) == nullptr) return;
+  for (const NodeId id : doc.children(doc.root())) {
+    if (doc.is(id, ns::w, "style")) enter(doc, id);
+  }
+}
+
+void StyleIndex::refresh(const Document& doc, NodeId id) {
+  if (doc.find_element(id) == nullptr) {
+    forget(id);  // Its parent is noted too.
+  } else if (is_style(doc, id)) {
+    enter(doc, id);
+  } else {
+    forget(id);
+    // What a style holds, such as its `w:name`, says what the style is called.
+    if (const std::optional<NodeId> parent = doc.parent(id); parent && is_style(doc, *parent))
+      enter(doc, *parent);
+  }
+}
+
+void StyleIndex::enter(const Document& doc, NodeId style) {
+  Entry entry{owned(text::word_attribute(doc, style, "styleId")), std::nullopt,
+              owned(text::word_attribute(doc, style, "type")), false};
+  std::optional<NodeId> name;
+  for (const NodeId child : doc.children(style)) {
+    if (!doc.is(child, ns::w, "name")) continue;
+    entry.has_several_names = name.has_value();
+    if (entry.has_several_names) break;
+    name = child;
+  }
+  if (!entry.has_several_names && name) entry.name = owned(text::word_attribute(doc, *name, "val"));
+  if (const Entry* known = find_value(entries_, style)) {
+    if (*known == entry) return;
+    forget(style);
+  }
+  if (entry.has_several_names) ++several_names_;
+  add_to(by_id_, entry.id, style);
+  add_to(by_name_, entry.name, style);
+  if (entry.id) id_census_.add(*entry.id);
+  if (entry.name) name_census_.add(*entry.name);
+  entries_.emplace(style, std::move(entry));
+}
+
+void StyleIndex::forget(NodeId style) {
+  const auto found = entries_.find(style);
+  if (found == entries_.end()) return;
+  const Entry& entry = found->second;
+  erase_from(by_id_, entry.id, style);
+  erase_from(by_name_, entry.name, style);
+  if (entry.id) id_census_.remove(*entry.id);
+  if (entry.name) name_census_.remove(*entry.name);
+  if (entry.has_several_names) --several_names_;
+  entries_.erase(found);
+}
+
+}  // namespace tavix::definitions

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "definitions/follower.hpp"
+#include "definitions/name_census.hpp"
+#include "platform/id_census.hpp"
+#include "xml/document.hpp"
+
+namespace tavix::importing {
+
+/// The identifiers that the stories of one tree hold and an import must not repeat: bookmark ids and names,
+/// drawing ids and paragraph ids. It lives with the tree and follows its edits, so that an import into a
+/// large document costs what it brings, not what the document holds.
+///
+/// The stories are the whole tree, or the root's children of one name (the notes of a notes part, say).
+class StoryIndex {
+ public:
+  enum class Space : std::uint8_t { bookmark, drawing, paragraph };
+
+  /// Runs `use(StoryIndex&)` on the index of `doc`, whose stories are the root's children named `story`, or
+  /// the root when that is none, brought up to date under the index's lock. The caller holds the tree's lock.
+  template <class Use>
+  static auto with(const Document& doc, std::optional<std::string_view> story, Use&& use) {
+    return definitions::with_index<StoryIndex>(doc, std::forward<Use>(use), story);
+  }
+
+  void bring_up_to_date(const Document& doc, std::optional<std::string_view> story);
+
+  /// Whether the stories hold an identifier that is no integer, or a bookmark or drawing without one, or
+  /// whether the root has children other than stories: then only a walk through the stories can say what to
+  /// refuse, or what counts.
+  bool needs_walk() const noexcept { return malformed_ > 0 || others_ > 0; }
+
+  const IdCensus& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)]; }
+  definitions::NameCensus& bookmark_names() noexcept { return names_; }
+
+ private:
+  struct Entry {
+    std::array<std::optional<std::string>, 3> values;  ///< By `Space`, where the element has one.
+    std::array<bool, 3> counts{};                      ///< Whether the element belongs to that space.
+    std::optional<std::string> bookmark_name;
+    bool is_other = false;  ///< A child of the root that is no story.
+  };
+
+  void read(const Document& doc);
+  void refresh(const Document& doc, NodeId id);
+  void enter(const Document& doc, NodeId id);
+  void forget(NodeId id);
+  void count(const Entry& entry, int change);
+
+  definitions::Follower follower_;
+  std::optional<std::string> story_;
+  std::unordered_map<NodeId, Entry> entries_;
+  std::array<IdCensus, 3> spaces_;
+  definitions::NameCensus names_;
+  std::size_t malformed_ = 0;
+  std::size_t others_ = 0;
+};
+
+}  // namespace tavix::importing
