@@ -1,33 +1,60 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/containers.hpp"
+#include "xml/node_id.hpp"
 
 namespace tavix::definitions {
 
-/// How many holders each name has, kept as names come and go.
+/// The nodes that hold each name, kept as names come and go.
 class NameCensus {
  public:
-  void add(std::string_view name) {
-    if (const auto count = counts_.find(name); count != counts_.end()) {
-      ++count->second;
+  void add(std::string_view name, NodeId holder) {
+    if (Holders* known = find_value(holders_, name)) {
+      known->others.push_back(holder);
     } else {
-      counts_.emplace(std::string(name), 1);
+      holders_.emplace(std::string(name), Holders{holder, {}});
     }
   }
 
-  /// Requires `name` to have been added more often than removed.
-  void remove(std::string_view name) {
-    const auto count = counts_.find(name);
-    if (--count->second > 0) return;
-    counts_.erase(count);
+  /// Requires `holder` to hold `name`.
+  void remove(std::string_view name, NodeId holder) {
+    const auto found = holders_.find(name);
+    Holders& known = found->second;
+    if (!known.others.empty()) {
+      const auto place = std::ranges::find(known.others, holder);
+      if (place != known.others.end()) {
+        known.others.erase(place);
+      } else {
+        known.first = known.others.back();
+        known.others.pop_back();
+      }
+      return;
+    }
+    holders_.erase(found);
     marks_.clear();
   }
 
-  bool contains(std::string_view name) const { return counts_.contains(name); }
+  bool contains(std::string_view name) const { return holders_.contains(name); }
+
+  /// The holders of `name`, in no particular order.
+  std::vector<NodeId> holders(std::string_view name) const {
+    const Holders* known = find_value(holders_, name);
+    if (known == nullptr) return {};
+    std::vector<NodeId> all{known->first};
+    all.insert(all.end(), known->others.begin(), known->others.end());
+    return all;
+  }
+
+  std::size_t count(std::string_view name) const {
+    const Holders* known = find_value(holders_, name);
+    return known == nullptr ? 0 : 1 + known->others.size();
+  }
 
   /// A number that a caller keeps here under `key`, such as how far a series of names made up from it is all
   /// in use. It is forgotten, as 0, whenever a name goes.
@@ -36,13 +63,20 @@ class NameCensus {
     return found != marks_.end() ? found->second : marks_.emplace(std::string(key), 0).first->second;
   }
 
+  void reserve(std::size_t names) { holders_.reserve(names); }
+
   void clear() noexcept {
-    counts_.clear();
+    holders_.clear();
     marks_.clear();
   }
 
  private:
-  StringMap<std::size_t> counts_;
+  struct Holders {
+    NodeId first;
+    std::vector<NodeId> others;  ///< Most names have one holder, which then costs nothing more.
+  };
+
+  StringMap<Holders> holders_;
   StringMap<std::size_t> marks_;
 };
 

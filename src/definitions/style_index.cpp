@@ -7,24 +7,6 @@
 namespace tavix::definitions {
 namespace {
 
-const std::vector<NodeId> no_styles;
-
-void erase_from(StringMap<std::vector<NodeId>>& map, const std::optional<std::string>& key, NodeId id) {
-  if (!key) return;
-  const auto found = map.find(*key);
-  std::erase(found->second, id);
-  if (found->second.empty()) map.erase(found);
-}
-
-void add_to(StringMap<std::vector<NodeId>>& map, const std::optional<std::string>& key, NodeId id) {
-  if (!key) return;
-  if (const auto found = map.find(*key); found != map.end()) {
-    found->second.push_back(id);
-  } else {
-    map.emplace(*key, std::vector<NodeId>{id});
-  }
-}
-
 std::optional<std::string> owned(std::optional<std::string_view> text) {
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
@@ -35,15 +17,9 @@ bool is_style(const Document& doc, NodeId id) {
 
 }  // namespace
 
-const std::vector<NodeId>& StyleIndex::with_id(std::string_view id) const {
-  const std::vector<NodeId>* styles = find_value(by_id_, id);
-  return styles != nullptr ? *styles : no_styles;
-}
-
-const std::vector<NodeId>* StyleIndex::with_name(std::string_view name) const {
-  if (several_names_ > 0) return nullptr;
-  const std::vector<NodeId>* styles = find_value(by_name_, name);
-  return styles != nullptr ? styles : &no_styles;
+std::optional<std::vector<NodeId>> StyleIndex::with_name(std::string_view name) const {
+  if (several_names_ > 0) return std::nullopt;
+  return name_census_.holders(name);
 }
 
 std::string_view StyleIndex::kind(NodeId style) const {
@@ -57,12 +33,14 @@ void StyleIndex::bring_up_to_date(const Document& doc) {
 
 void StyleIndex::read(const Document& doc) {
   entries_.clear();
-  by_id_.clear();
-  by_name_.clear();
   several_names_ = 0;
   id_census_.clear();
   name_census_.clear();
   if (doc.find_element(doc.root()) == nullptr) return;
+  const std::size_t children = doc.children(doc.root()).size();
+  entries_.reserve(children);
+  id_census_.reserve(children);
+  name_census_.reserve(children);
   for (const NodeId id : doc.children(doc.root())) {
     if (doc.is(id, ns::w, "style")) enter(doc, id);
   }
@@ -97,10 +75,8 @@ void StyleIndex::enter(const Document& doc, NodeId style) {
     forget(style);
   }
   if (entry.has_several_names) ++several_names_;
-  add_to(by_id_, entry.id, style);
-  add_to(by_name_, entry.name, style);
-  if (entry.id) id_census_.add(*entry.id);
-  if (entry.name) name_census_.add(*entry.name);
+  if (entry.id) id_census_.add(*entry.id, style);
+  if (entry.name) name_census_.add(*entry.name, style);
   entries_.emplace(style, std::move(entry));
 }
 
@@ -108,10 +84,8 @@ void StyleIndex::forget(NodeId style) {
   const auto found = entries_.find(style);
   if (found == entries_.end()) return;
   const Entry& entry = found->second;
-  erase_from(by_id_, entry.id, style);
-  erase_from(by_name_, entry.name, style);
-  if (entry.id) id_census_.remove(*entry.id);
-  if (entry.name) name_census_.remove(*entry.name);
+  if (entry.id) id_census_.remove(*entry.id, style);
+  if (entry.name) name_census_.remove(*entry.name, style);
   if (entry.has_several_names) --several_names_;
   entries_.erase(found);
 }

@@ -29,11 +29,11 @@ class StyleIndex {
   void bring_up_to_date(const Document& doc);
 
   /// The styles whose `w:styleId` is `id`, in no particular order.
-  const std::vector<NodeId>& with_id(std::string_view id) const;
+  std::vector<NodeId> with_id(std::string_view id) const { return id_census_.holders(id); }
 
   /// The styles whose one `w:name` has `name` as its `w:val`, in no particular order. None when some style
   /// has several `w:name`, which a search must meet in document order.
-  const std::vector<NodeId>* with_name(std::string_view name) const;
+  std::optional<std::vector<NodeId>> with_name(std::string_view name) const;
 
   /// The `w:type` of a style of the index; "paragraph" when it has none.
   std::string_view kind(NodeId style) const;
@@ -64,8 +64,6 @@ class StyleIndex {
 
   Follower follower_;
   std::unordered_map<NodeId, Entry> entries_;
-  StringMap<std::vector<NodeId>> by_id_;
-  StringMap<std::vector<NodeId>> by_name_;
   std::size_t several_names_ = 0;  ///< Styles with more than one `w:name`.
   NameCensus id_census_;
   NameCensus name_census_;

@@ -59,8 +59,8 @@ std::optional<NodeId> style_named(const Document& doc, std::string_view display_
                                   std::optional<std::string_view> kind) {
   const std::optional<std::vector<NodeId>> candidates =
       StyleIndex::with(doc, [&](const StyleIndex& styles) -> std::optional<std::vector<NodeId>> {
-        const std::vector<NodeId>* named = styles.with_name(display_name);
-        if (named == nullptr) return std::nullopt;
+        const std::optional<std::vector<NodeId>> named = styles.with_name(display_name);
+        if (!named) return std::nullopt;
         std::vector<NodeId> matches;
         for (const NodeId id : *named) {
           if (!kind || styles.kind(id) == *kind) matches.push_back(id);
@@ -99,7 +99,7 @@ std::string kind_of_base(const std::optional<Xml>& part, std::string_view style_
 
 void check_id_is_free(const Document& doc, std::string_view style_id) {
   const bool clashes =
-      StyleIndex::with(doc, [&](const StyleIndex& styles) { return !styles.with_id(style_id).empty(); });
+      StyleIndex::with(doc, [&](StyleIndex& styles) { return styles.ids().contains(style_id); });
   if (clashes) throw Error::invalid("Style ID already exists");
 }
 

@@ -38,7 +38,7 @@ struct StoryTree {
   Xml xml;
   std::optional<std::string> story;  ///< The name of the root's children that are stories; none for the root.
   std::vector<NodeId> stories;
-  std::shared_ptr<const Walked> walked;
+  std::shared_ptr<Walked> walked;
 };
 
 IdCensus& space_of(Walked& walked, Space space) { return walked.spaces[static_cast<std::size_t>(space)]; }
@@ -54,7 +54,7 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
     const xml::Element& element = doc.element(id);
     const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
     if (starts_bookmark) {
-      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.add(*name);
+      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.add(*name, id);
     }
     if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
       space_of(found, Space::bookmark).add(integer(element.attribute(ns::w, "id")));
@@ -113,7 +113,7 @@ auto with_stories(const StoryTree& tree, Use&& use) {
   return StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) { return use(index); });
 }
 
-IdSpace::Holdings story_holdings(std::shared_ptr<const std::vector<StoryTree>> trees, Space space) {
+IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, Space space) {
   return [trees = std::move(trees), space](std::int64_t from) -> std::optional<IdSpace::Free> {
     const auto census_of = [space](const auto& held) -> const IdCensus& {
       if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
@@ -143,54 +143,56 @@ IdSpace::Holdings story_holdings(std::shared_ptr<const std::vector<StoryTree>> t
   };
 }
 
-/// How far `numbered(1)`, `numbered(2)`... are all in use in `held`, which keeps how far it found them to be.
-std::size_t known_run(NameCensus& held, std::string_view key,
-                      const std::function<std::string(std::size_t)>& numbered) {
+/// The first number at or above `from` whose candidate `held` lacks. It keeps with `key` how far the numbered
+/// candidates are all there, from the first, and skips them.
+std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Candidate& candidate,
+                         std::string_view key) {
   std::size_t& run = held.mark(key);
-  while (held.contains(numbered(run + 1))) ++run;
-  return run;
+  for (std::size_t number = from;; ++number) {
+    if (number >= 1 && number <= run) number = run + 1;
+    if (!held.contains(candidate(number))) return number;
+    if (number == run + 1) run = number;
+  }
 }
 
-void look_up_bookmarks(NameSet& names, std::shared_ptr<const std::vector<StoryTree>> trees) {
-  const auto census_of = [](auto& held) -> const NameCensus& {
-    if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
-      return held.bookmark_names;
-    } else {
-      return held.bookmark_names();
-    }
-  };
-  names.look_up_in(
-      [trees, census_of](std::string_view name) {
-        return std::ranges::any_of(*trees, [&](const StoryTree& tree) {
-          return with_stories(tree, [&](auto& held) { return census_of(held).contains(name); });
-        });
-      },
-      // What one tree holds in a row, the stories hold.
-      [trees](std::string_view key, const std::function<std::string(std::size_t)>& numbered) {
-        std::size_t run = 0;
-        for (const StoryTree& tree : *trees) {
-          if (tree.walked) continue;
-          const xml::XmlRead doc = tree.xml.read();
-          run = std::max(run, StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) {
-                           return known_run(index.bookmark_names(), key, numbered);
-                         }));
+/// Where several trees each hold names, the first that none holds.
+template <class EachCensus>
+std::size_t first_unheld_in_all(EachCensus each_census, std::size_t from, const NameSet::Candidate& candidate,
+                                std::string_view key) {
+  for (bool moved = true; moved;) {
+    moved = false;
+    each_census([&](NameCensus& held) {
+      const std::size_t number = first_unheld(held, from, candidate, key);
+      moved = moved || number != from;
+      from = number;
+    });
+  }
+  return from;
+}
+
+void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> trees) {
+  names.look_up_in([trees](std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
+    const auto each_census = [&](auto&& visit) {
+      for (StoryTree& tree : *trees) {
+        if (tree.walked) {
+          visit(tree.walked->bookmark_names);
+          continue;
         }
-        return run;
-      });
+        const xml::XmlRead doc = tree.xml.read();
+        StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) { visit(index.bookmark_names()); });
+      }
+    };
+    return first_unheld_in_all(each_census, from, candidate, key);
+  });
 }
 
 /// What the styles part holds of style ids, or of display names.
 void look_up_styles(NameSet& names, const Xml& styles, NameCensus& (StyleIndex::*census)()) {
-  const auto with_census = [styles, census](auto&& use) {
-    const xml::XmlRead doc = styles.read();
-    return StyleIndex::with(*doc, [&](StyleIndex& index) { return use((index.*census)()); });
-  };
   names.look_up_in(
-      [with_census](std::string_view name) {
-        return with_census([&](const NameCensus& held) { return held.contains(name); });
-      },
-      [with_census](std::string_view key, const std::function<std::string(std::size_t)>& numbered) {
-        return with_census([&](NameCensus& held) { return known_run(held, key, numbered); });
+      [styles, census](std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
+        const xml::XmlRead doc = styles.read();
+        return StyleIndex::with(
+            *doc, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate, key); });
       });
 }
 
@@ -235,21 +237,24 @@ std::string IdSpace::allocate() {
   return radix_ == Radix::hexadecimal ? definitions::hexadecimal_id(id) : std::to_string(id);
 }
 
-bool NameSet::is_taken(const std::string& name) {
-  return (holds_ && holds_(name)) || !given_.insert(name).second;
-}
-
 std::string NameSet::fresh(std::string_view base) {
-  std::string name(base);
-  if (!is_taken(name)) return name;
-  std::size_t& number = numbers_[numbered(base, 1)];
-  if (run_) {
-    number = std::max(number, run_(numbered(base, 1), [&](std::size_t n) { return numbered(base, n); }));
+  const Candidate candidate = [&](std::size_t number) {
+    return number == 0 ? std::string(base) : numbered(base, number);
+  };
+  const std::string key = numbered(base, 1);
+  for (std::size_t from = 0;;) {
+    if (unheld_) from = unheld_(from, candidate, key);
+    std::string name = candidate(from);
+    const bool is_new = given_.insert(name).second;
+    if (from == 0 && is_new) return name;
+    // The numbered ones up to here are all in use, in the destination or given out before in this import.
+    std::size_t& number = numbers_[key];
+    if (is_new) {
+      number = std::max(number, from);
+      return name;
+    }
+    from = std::max(from, number) + 1;
   }
-  do {
-    name = numbered(base, ++number);
-  } while (is_taken(name));
-  return name;
 }
 
 std::string NameSet::numbered(std::string_view base, std::size_t number) const {
@@ -265,7 +270,7 @@ Identifiers::Identifiers(PackageData& destination) : drawings(first_drawing_id(d
     look_up_styles(style_names, *styles, &StyleIndex::names);
   }
 
-  const auto trees = std::make_shared<const std::vector<StoryTree>>(story_trees(destination));
+  const auto trees = std::make_shared<std::vector<StoryTree>>(story_trees(destination));
   bookmarks.look_up_in(story_holdings(trees, Space::bookmark));
   drawings.look_up_in(story_holdings(trees, Space::drawing));
   paragraphs.look_up_in(story_holdings(trees, Space::paragraph));

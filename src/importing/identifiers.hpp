@@ -62,34 +62,28 @@ class IdSpace {
 /// matters.
 class NameSet {
  public:
-  /// Whether the destination holds a name.
-  using Holds = std::function<bool(std::string_view)>;
-  /// How many of the names that `numbered(1)`, `numbered(2)` and so on spell the destination is known to hold
-  /// from the first, where a series of names made up from `key` is to continue.
-  using Run =
-      std::function<std::size_t(std::string_view key, const std::function<std::string(std::size_t)>&)>;
+  /// The names that `fresh` tries for one base: the base itself as 0, then the base numbered from 1.
+  using Candidate = std::function<std::string(std::size_t)>;
+  /// The first number at or above `from` whose candidate the destination does not hold. `key` names the
+  /// candidates for the destination to remember how far they are all in use.
+  using Unheld = std::function<std::size_t(std::size_t from, const Candidate&, std::string_view key)>;
 
   /// A name that `fresh` makes up has at most `max_length` code points.
   explicit NameSet(std::size_t max_length = std::numeric_limits<std::size_t>::max())
       : max_length_(max_length) {}
 
-  void look_up_in(Holds holds, Run run = {}) {
-    holds_ = std::move(holds);
-    run_ = std::move(run);
-  }
+  void look_up_in(Unheld unheld) { unheld_ = std::move(unheld); }
 
   /// Takes `base` if that is free, else `base` with "_imported" and the smallest number that makes it so.
   std::string fresh(std::string_view base);
 
  private:
   std::string numbered(std::string_view base, std::size_t number) const;
-  bool is_taken(const std::string& name);
 
   StringSet given_;
   StringMap<std::size_t> numbers_;  ///< Where `fresh` left off, by the first name that it tries for a base.
   std::size_t max_length_;
-  Holds holds_;
-  Run run_;
+  Unheld unheld_;
 };
 
 /// All that is in use in the destination, and all that the import has given out since. What the destination

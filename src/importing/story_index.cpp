@@ -33,6 +33,7 @@ void StoryIndex::read(const Document& doc) {
   malformed_ = 0;
   others_ = 0;
   if (doc.find_element(doc.root()) == nullptr) return;
+  entries_.reserve(doc.slot_count() / 8);
   for (const NodeId id : doc.descendants(doc.root())) enter(doc, id);
 }
 
@@ -48,46 +49,45 @@ void StoryIndex::enter(const Document& doc, NodeId id) {
     if (id == doc.root()) return;
     entry.is_other = doc.parent(id) == doc.root() && !element.name.is(ns::w, *story_);
   }
+  const auto note = [&](std::size_t space, std::optional<std::string_view> text, int radix) {
+    entry.counts |= 1U << space;
+    const std::optional<std::int64_t> value = text ? parse_integer<std::int64_t>(*text, radix) : std::nullopt;
+    if (value) {
+      entry.values[space] = *value;
+    } else {
+      entry.malformed |= 1U << space;
+    }
+  };
   const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
   if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
-    entry.counts[bookmark] = true;
-    entry.values[bookmark] = owned(element.attribute(ns::w, "id"));
+    note(bookmark, element.attribute(ns::w, "id"), 10);
     if (starts_bookmark) entry.bookmark_name = owned(element.attribute(ns::w, "name"));
   }
-  if (has_drawing_id(element)) {
-    entry.counts[drawing] = true;
-    entry.values[drawing] = owned(element.attribute(ns::none, "id"));
-  }
-  if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) {
-    entry.counts[paragraph] = true;
-    entry.values[paragraph] = std::string(*paragraph_id);
-  }
-  if (!entry.is_other && !entry.bookmark_name && entry.counts == std::array<bool, 3>{}) return;
-  count(entry, 1);
+  if (has_drawing_id(element)) note(drawing, element.attribute(ns::none, "id"), 10);
+  if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) note(paragraph, paragraph_id, 16);
+  if (!entry.is_other && !entry.bookmark_name && entry.counts == 0) return;
+  count(id, entry, 1);
   entries_.emplace(id, std::move(entry));
 }
 
 void StoryIndex::forget(NodeId id) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;
-  count(found->second, -1);
+  count(id, found->second, -1);
   entries_.erase(found);
 }
 
-void StoryIndex::count(const Entry& entry, int change) {
+void StoryIndex::count(NodeId id, const Entry& entry, int change) {
   if (entry.is_other) others_ += change;
   if (entry.bookmark_name) {
-    change > 0 ? names_.add(*entry.bookmark_name) : names_.remove(*entry.bookmark_name);
+    change > 0 ? names_.add(*entry.bookmark_name, id) : names_.remove(*entry.bookmark_name, id);
   }
   for (std::size_t space = 0; space < spaces_.size(); ++space) {
-    if (!entry.counts[space]) continue;
-    const std::optional<std::string>& text = entry.values[space];
-    const int radix = space == paragraph ? 16 : 10;
-    const std::optional<std::int64_t> value = text ? parse_integer<std::int64_t>(*text, radix) : std::nullopt;
-    if (!value) {
+    if ((entry.counts & (1U << space)) == 0) continue;
+    if ((entry.malformed & (1U << space)) != 0) {
       malformed_ += change;
     } else {
-      change > 0 ? spaces_[space].add(*value) : spaces_[space].remove(*value);
+      change > 0 ? spaces_[space].add(entry.values[space]) : spaces_[space].remove(entry.values[space]);
     }
   }
 }

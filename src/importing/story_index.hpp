@@ -43,9 +43,11 @@ class StoryIndex {
   definitions::NameCensus& bookmark_names() noexcept { return names_; }
 
  private:
+  /// What one element adds to the census. Ids are kept as read, so that a change can be taken back.
   struct Entry {
-    std::array<std::optional<std::string>, 3> values;  ///< By `Space`, where the element has one.
-    std::array<bool, 3> counts{};                      ///< Whether the element belongs to that space.
+    std::array<std::int64_t, 3> values{};  ///< By `Space`, where `counts` and not `malformed`.
+    std::uint8_t counts = 0;               ///< A bit for each space that the element belongs to.
+    std::uint8_t malformed = 0;            ///< A bit for each of those where it has no integer.
     std::optional<std::string> bookmark_name;
     bool is_other = false;  ///< A child of the root that is no story.
   };
@@ -54,7 +56,7 @@ class StoryIndex {
   void refresh(const Document& doc, NodeId id);
   void enter(const Document& doc, NodeId id);
   void forget(NodeId id);
-  void count(const Entry& entry, int change);
+  void count(NodeId id, const Entry& entry, int change);
 
   definitions::Follower follower_;
   std::optional<std::string> story_;

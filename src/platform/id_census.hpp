@@ -9,88 +9,101 @@
 
 namespace tavix {
 
-/// How many holders each integer id has, kept as ids come and go, with the smallest free id at or above any
-/// starting value in logarithmic time: runs of ids in use are kept as intervals.
+/// Integer ids and how many holders each has, kept as ids come and go, with the smallest free id at or above
+/// any value in logarithmic time. The ids in use are kept as runs, so that ids handed out one after another
+/// cost one entry between them.
 class IdCensus {
  public:
   void add(std::int64_t id) {
-    if (counts_[id]++ == 0) join(id);
+    if (run_holding(id) != runs_.end()) {
+      ++others_[id];
+    } else {
+      join(id);
+    }
   }
 
   /// Requires `id` to have been added more often than removed.
   void remove(std::int64_t id) {
-    const auto count = counts_.find(id);
-    if (--count->second > 0) return;
-    counts_.erase(count);
-    split(id);
+    if (const auto others = others_.find(id); others != others_.end()) {
+      if (--others->second == 0) others_.erase(others);
+    } else {
+      split(id);
+    }
   }
 
-  std::size_t holders(std::int64_t id) const {
-    const auto count = counts_.find(id);
-    return count == counts_.end() ? 0 : count->second;
-  }
-
-  bool contains(std::int64_t id) const { return counts_.contains(id); }
+  bool contains(std::int64_t id) const { return run_holding(id) != runs_.end(); }
 
   /// The smallest id at or above `from` that nobody holds. None when every id from there up is held.
   std::optional<std::int64_t> first_free(std::int64_t from) const {
     const auto run = run_holding(from);
     if (run == runs_.end()) return from;
-    if (run->second == INT64_MAX) return std::nullopt;
+    if (run->second == max) return std::nullopt;
     return run->second + 1;
   }
 
   /// The smallest id at or above `from` that somebody holds, if any.
   std::optional<std::int64_t> next_held(std::int64_t from) const {
-    const auto run = run_holding(from);
-    if (run != runs_.end()) return from;
+    if (run_holding(from) != runs_.end()) return from;
     const auto after = runs_.upper_bound(from);
     return after == runs_.end() ? std::nullopt : std::optional(after->first);
   }
 
   void clear() noexcept {
-    counts_.clear();
+    others_.clear();
     runs_.clear();
   }
 
  private:
-  using Runs = std::map<std::int64_t, std::int64_t>;  ///< First id of each run, to its last.
+  using Runs = std::map<std::int64_t, std::int64_t>;  ///< The first id of each run, to its last.
+
+  static constexpr std::int64_t max = INT64_MAX;
 
   Runs::const_iterator run_holding(std::int64_t id) const {
-    auto after = runs_.upper_bound(id);
+    const auto after = runs_.upper_bound(id);
     if (after == runs_.begin()) return runs_.end();
     const auto run = std::prev(after);
     return run->second >= id ? run : runs_.end();
   }
 
+  /// Adds an id that no run holds.
   void join(std::int64_t id) {
-    auto after = runs_.upper_bound(id);
-    std::int64_t first = id;
-    std::int64_t last = id;
+    const auto after = runs_.upper_bound(id);
+    const bool joins_after = after != runs_.end() && id != max && after->first == id + 1;
     if (after != runs_.begin()) {
-      const auto before = std::prev(after);
-      if (id != INT64_MIN && before->second == id - 1) {
-        first = before->first;
-        runs_.erase(before);
+      if (const auto before = std::prev(after); before->second == id - 1) {
+        before->second = joins_after ? after->second : id;
+        if (joins_after) runs_.erase(after);
+        return;
       }
     }
-    if (after != runs_.end() && id != INT64_MAX && after->first == id + 1) {
-      last = after->second;
-      runs_.erase(after);
+    if (joins_after) {
+      auto run = runs_.extract(after);
+      run.key() = id;
+      runs_.insert(std::move(run));
+    } else {
+      runs_.emplace_hint(after, id, id);
     }
-    runs_.emplace(first, last);
   }
 
+  /// Takes out an id that a run holds and no other holder shares.
   void split(std::int64_t id) {
     const auto run = std::prev(runs_.upper_bound(id));
-    const std::int64_t first = run->first;
     const std::int64_t last = run->second;
-    runs_.erase(run);
-    if (first < id) runs_.emplace(first, id - 1);
+    if (run->first == id) {
+      if (id == last) {
+        runs_.erase(run);
+      } else {
+        auto rest = runs_.extract(run);
+        rest.key() = id + 1;
+        runs_.insert(std::move(rest));
+      }
+      return;
+    }
+    run->second = id - 1;
     if (id < last) runs_.emplace(id + 1, last);
   }
 
-  std::unordered_map<std::int64_t, std::size_t> counts_;
+  std::unordered_map<std::int64_t, std::size_t> others_;  ///< Holders beyond the first, where there are any.
   Runs runs_;
 };
 
