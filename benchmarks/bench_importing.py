@@ -1,4 +1,6 @@
-from harness import Row, best_times, scaling
+import pathlib
+
+from harness import Row, best_times, peak_memory, scaling
 from support.definitions import abstract_num, lvl, num, num_pr, numbering, style, val
 from support.definitions import styles as styles_part
 from support.images import png
@@ -112,6 +114,31 @@ def importing_into_contracts(large, small, calls):
     return Row(f"{calls} clauses into a contract of {large:,} paragraphs", f"the same into {small:,}", *times, 2)
 
 
+def memory_of_indexes(paragraphs, definitions):
+    """What the indexes of a contract take, against what its trees take."""
+    archive = docx(
+        "".join(paragraph(f"Recital {i}", attributes=f'w14:paraId="{i + 1:08X}"') for i in range(paragraphs)),
+        styles=styles_part(*(style(f"S{i}") for i in range(definitions))),
+        numbering=numbering(*map(abstract_num, range(definitions)), *(num(i + 1, i) for i in range(definitions))),
+    )
+    opened = f"""
+import sys
+sys.path[:0] = {[str(pathlib.Path(__file__).parent)]!r}
+from bench_importing import clause_library, element_at, MAIN
+from tavix._core import Package, import_content
+source, clauses = clause_library()
+warm = Package.new()  # Reads the schema model, which every process reads once.
+import_content(source, clauses[0], warm, warm.xml(MAIN), element_at(warm.xml(MAIN), 'w:body'))
+package = Package(data)"""
+    trees = "trees = [package.xml(part) for part in (MAIN, '/word/styles.xml', '/word/numbering.xml')]"
+    indexes = peak_memory(
+        f"{opened}\n{trees}", "import_content(source, clauses[0], package, trees[0], element_at(trees[0], 'w:body'))", archive
+    )
+    own = peak_memory(opened, trees, archive)
+    name = f"Indexes of {paragraphs:,} paragraphs, {definitions:,} styles and lists"
+    return Row(name, "the trees' own", indexes, own, None, "MiB")
+
+
 def rows():
     yield scaling("Import 5,000 paragraphs with ids and bookmarks", bookmarks, 5000)
     yield scaling("Import 500 pictures and links", pictures, 500)
@@ -119,3 +146,4 @@ def rows():
     yield scaling("Import the paragraphs of 5,000 table rows", cells, 5000)
     yield scaling("Assemble a contract of 400 clauses, one import each", assembling, 400, target=5)
     yield importing_into_contracts(16000, 1000, 20)
+    yield memory_of_indexes(16000, 4000)

@@ -14,12 +14,13 @@ namespace tavix::definitions {
 /// The nodes that hold each name, kept as names come and go.
 class NameCensus {
  public:
-  void add(std::string_view name, NodeId holder) {
-    if (Holders* known = find_value(holders_, name)) {
-      known->others.push_back(holder);
-    } else {
-      holders_.emplace(std::string(name), Holders{holder, {}});
+  /// Gives the census's copy of the name, which lasts as long as the name has a holder.
+  const std::string& add(std::string_view name, NodeId holder) {
+    if (const auto known = holders_.find(name); known != holders_.end()) {
+      known->second.others.push_back(holder);
+      return known->first;
     }
+    return holders_.emplace(std::string(name), Holders{holder, {}}).first->first;
   }
 
   /// Requires `holder` to hold `name`.
@@ -58,9 +59,17 @@ class NameCensus {
 
   /// A number that a caller keeps here under `key`, such as how far a series of names made up from it is all
   /// in use. It is forgotten, as 0, whenever a name goes.
-  std::size_t& mark(std::string_view key) {
-    const auto found = marks_.find(key);
-    return found != marks_.end() ? found->second : marks_.emplace(std::string(key), 0).first->second;
+  std::size_t mark(std::string_view key) const {
+    const std::size_t* kept = find_value(marks_, key);
+    return kept != nullptr ? *kept : 0;
+  }
+
+  void set_mark(std::string_view key, std::size_t value) {
+    if (std::size_t* kept = find_value(marks_, key)) {
+      *kept = value;
+    } else if (value != 0) {
+      marks_.emplace(std::string(key), value);
+    }
   }
 
   void reserve(std::size_t names) { holders_.reserve(names); }

@@ -108,7 +108,7 @@ void NumberingIndex::bring_up_to_date(const Document& doc) {
 }
 
 void NumberingIndex::read(const Document& doc) {
-  entries_.clear();
+  entries_.clear(doc.slot_count());
   lists_ = {};
   spaces_ = {};
   if (doc.find_element(doc.root()) == nullptr) return;
@@ -130,14 +130,14 @@ void NumberingIndex::enter(const Document& doc, NodeId id) {
     if (const auto text = text::word_attribute(doc, id, attribute)) entry.values[i] = std::string(*text);
   }
   count(id, entry, 1);
-  entries_.emplace(id, std::move(entry));
+  entries_.insert(id, std::move(entry));
 }
 
 void NumberingIndex::forget(NodeId id) {
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return;
-  count(id, found->second, -1);
-  entries_.erase(found);
+  const Entry* found = entries_.find(id);
+  if (found == nullptr) return;
+  count(id, *found, -1);
+  entries_.erase(id);
 }
 
 void NumberingIndex::count(NodeId id, const Entry& entry, int change) {

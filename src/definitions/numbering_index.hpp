@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "definitions/follower.hpp"
+#include "definitions/node_table.hpp"
 #include "platform/id_census.hpp"
 #include "xml/document.hpp"
 
@@ -71,7 +72,7 @@ class NumberingIndex {
   void count(NodeId id, const Entry& entry, int change);
 
   Follower follower_;
-  std::unordered_map<NodeId, Entry> entries_;
+  NodeTable<Entry> entries_;
   std::array<Column, 3> lists_;   ///< By `Field`.
   std::array<Column, 4> spaces_;  ///< By `Space`.
 };

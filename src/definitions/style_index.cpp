@@ -23,7 +23,7 @@ std::optional<std::vector<NodeId>> StyleIndex::with_name(std::string_view name) 
 }
 
 std::string_view StyleIndex::kind(NodeId style) const {
-  const std::optional<std::string>& kind = entries_.at(style).kind;
+  const std::optional<std::string>& kind = entries_.find(style)->kind;
   return kind ? std::string_view(*kind) : std::string_view("paragraph");
 }
 
@@ -32,13 +32,12 @@ void StyleIndex::bring_up_to_date(const Document& doc) {
 }
 
 void StyleIndex::read(const Document& doc) {
-  entries_.clear();
+  entries_.clear(doc.slot_count());
   several_names_ = 0;
   id_census_.clear();
   name_census_.clear();
   if (doc.find_element(doc.root()) == nullptr) return;
   const std::size_t children = doc.children(doc.root()).size();
-  entries_.reserve(children);
   id_census_.reserve(children);
   name_census_.reserve(children);
   for (const NodeId id : doc.children(doc.root())) {
@@ -60,34 +59,43 @@ void StyleIndex::refresh(const Document& doc, NodeId id) {
 }
 
 void StyleIndex::enter(const Document& doc, NodeId style) {
-  Entry entry{owned(text::word_attribute(doc, style, "styleId")), std::nullopt,
-              owned(text::word_attribute(doc, style, "type")), false};
-  std::optional<NodeId> name;
+  const std::optional<std::string_view> id = text::word_attribute(doc, style, "styleId");
+  const std::optional<std::string_view> kind = text::word_attribute(doc, style, "type");
+  std::optional<NodeId> name_element;
+  bool has_several_names = false;
   for (const NodeId child : doc.children(style)) {
     if (!doc.is(child, ns::w, "name")) continue;
-    entry.has_several_names = name.has_value();
-    if (entry.has_several_names) break;
-    name = child;
+    has_several_names = name_element.has_value();
+    if (has_several_names) break;
+    name_element = child;
   }
-  if (!entry.has_several_names && name) entry.name = owned(text::word_attribute(doc, *name, "val"));
-  if (const Entry* known = find_value(entries_, style)) {
-    if (*known == entry) return;
+  const std::optional<std::string_view> name =
+      !has_several_names && name_element ? text::word_attribute(doc, *name_element, "val") : std::nullopt;
+
+  if (const Entry* known = entries_.find(style)) {
+    const auto same = [](const std::string* kept, std::optional<std::string_view> now) {
+      return kept == nullptr ? !now : now == *kept;
+    };
+    if (same(known->id, id) && same(known->name, name) && known->kind == kind &&
+        known->has_several_names == has_several_names) {
+      return;  // Unchanged, which leaves the notes of the censuses in place.
+    }
     forget(style);
   }
-  if (entry.has_several_names) ++several_names_;
-  if (entry.id) id_census_.add(*entry.id, style);
-  if (entry.name) name_census_.add(*entry.name, style);
-  entries_.emplace(style, std::move(entry));
+  if (has_several_names) ++several_names_;
+  entries_.insert(style,
+                  Entry{id ? &id_census_.add(*id, style) : nullptr,
+                        name ? &name_census_.add(*name, style) : nullptr, owned(kind), has_several_names});
 }
 
 void StyleIndex::forget(NodeId style) {
-  const auto found = entries_.find(style);
-  if (found == entries_.end()) return;
-  const Entry& entry = found->second;
+  const Entry* found = entries_.find(style);
+  if (found == nullptr) return;
+  const Entry& entry = *found;
   if (entry.id) id_census_.remove(*entry.id, style);
   if (entry.name) name_census_.remove(*entry.name, style);
   if (entry.has_several_names) --several_names_;
-  entries_.erase(found);
+  entries_.erase(style);
 }
 
 }  // namespace tavix::definitions

@@ -10,6 +10,7 @@
 
 #include "definitions/follower.hpp"
 #include "definitions/name_census.hpp"
+#include "definitions/node_table.hpp"
 #include "platform/containers.hpp"
 #include "xml/document.hpp"
 
@@ -47,12 +48,10 @@ class StyleIndex {
 
  private:
   struct Entry {
-    std::optional<std::string> id;
-    std::optional<std::string> name;
+    const std::string* id;    ///< The census's copy, if the style has one.
+    const std::string* name;  ///< Likewise.
     std::optional<std::string> kind;
-    bool has_several_names = false;
-
-    bool operator==(const Entry&) const = default;
+    bool has_several_names;
   };
 
   void read(const Document& doc);
@@ -63,7 +62,7 @@ class StyleIndex {
   void forget(NodeId style);
 
   Follower follower_;
-  std::unordered_map<NodeId, Entry> entries_;
+  NodeTable<Entry> entries_;
   std::size_t several_names_ = 0;  ///< Styles with more than one `w:name`.
   NameCensus id_census_;
   NameCensus name_census_;

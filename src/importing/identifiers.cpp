@@ -147,12 +147,16 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
 /// candidates are all there, from the first, and skips them.
 std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Candidate& candidate,
                          std::string_view key) {
-  std::size_t& run = held.mark(key);
-  for (std::size_t number = from;; ++number) {
+  const std::size_t kept = held.mark(key);
+  std::size_t run = kept;
+  std::size_t number = from;
+  for (;; ++number) {
     if (number >= 1 && number <= run) number = run + 1;
-    if (!held.contains(candidate(number))) return number;
+    if (!held.contains(candidate(number))) break;
     if (number == run + 1) run = number;
   }
+  if (run != kept) held.set_mark(key, run);
+  return number;
 }
 
 /// Where several trees each hold names, the first that none holds.
@@ -238,10 +242,10 @@ std::string IdSpace::allocate() {
 }
 
 std::string NameSet::fresh(std::string_view base) {
-  const Candidate candidate = [&](std::size_t number) {
-    return number == 0 ? std::string(base) : numbered(base, number);
-  };
   const std::string key = numbered(base, 1);
+  const Candidate candidate = [&](std::size_t number) {
+    return number == 0 ? std::string(base) : number == 1 ? key : numbered(base, number);
+  };
   for (std::size_t from = 0;;) {
     if (unheld_) from = unheld_(from, candidate, key);
     std::string name = candidate(from);

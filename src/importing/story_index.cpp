@@ -27,13 +27,12 @@ void StoryIndex::bring_up_to_date(const Document& doc, std::optional<std::string
 }
 
 void StoryIndex::read(const Document& doc) {
-  entries_.clear();
+  entries_.clear(doc.slot_count());
   spaces_ = {};
   names_.clear();
   malformed_ = 0;
   others_ = 0;
   if (doc.find_element(doc.root()) == nullptr) return;
-  entries_.reserve(doc.slot_count() / 8);
   for (const NodeId id : doc.descendants(doc.root())) enter(doc, id);
 }
 
@@ -59,28 +58,30 @@ void StoryIndex::enter(const Document& doc, NodeId id) {
     }
   };
   const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
-  if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
+  if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd"))
     note(bookmark, element.attribute(ns::w, "id"), 10);
-    if (starts_bookmark) entry.bookmark_name = owned(element.attribute(ns::w, "name"));
-  }
   if (has_drawing_id(element)) note(drawing, element.attribute(ns::none, "id"), 10);
   if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) note(paragraph, paragraph_id, 16);
-  if (!entry.is_other && !entry.bookmark_name && entry.counts == 0) return;
+  const std::optional<std::string_view> name =
+      starts_bookmark ? element.attribute(ns::w, "name") : std::nullopt;
+  if (!entry.is_other && !name && entry.counts == 0) return;
+  if (name) entry.bookmark_name = &names_.add(*name, id);
   count(id, entry, 1);
-  entries_.emplace(id, std::move(entry));
+  entries_.insert(id, entry);
 }
 
 void StoryIndex::forget(NodeId id) {
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return;
-  count(id, found->second, -1);
-  entries_.erase(found);
+  Entry* entry = entries_.find(id);
+  if (entry == nullptr) return;
+  count(id, *entry, -1);
+  entries_.erase(id);
 }
 
-void StoryIndex::count(NodeId id, const Entry& entry, int change) {
+void StoryIndex::count(NodeId id, Entry& entry, int change) {
   if (entry.is_other) others_ += change;
-  if (entry.bookmark_name) {
-    change > 0 ? names_.add(*entry.bookmark_name, id) : names_.remove(*entry.bookmark_name, id);
+  if (entry.bookmark_name != nullptr && change < 0) {
+    names_.remove(*entry.bookmark_name, id);
+    entry.bookmark_name = nullptr;
   }
   for (std::size_t space = 0; space < spaces_.size(); ++space) {
     if ((entry.counts & (1U << space)) == 0) continue;

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "definitions/follower.hpp"
 #include "definitions/name_census.hpp"
+#include "definitions/node_table.hpp"
 #include "platform/id_census.hpp"
 #include "xml/document.hpp"
 
@@ -45,22 +46,22 @@ class StoryIndex {
  private:
   /// What one element adds to the census. Ids are kept as read, so that a change can be taken back.
   struct Entry {
-    std::array<std::int64_t, 3> values{};  ///< By `Space`, where `counts` and not `malformed`.
-    std::uint8_t counts = 0;               ///< A bit for each space that the element belongs to.
-    std::uint8_t malformed = 0;            ///< A bit for each of those where it has no integer.
-    std::optional<std::string> bookmark_name;
-    bool is_other = false;  ///< A child of the root that is no story.
+    std::array<std::int64_t, 3> values{};        ///< By `Space`, where `counts` and not `malformed`.
+    std::uint8_t counts = 0;                     ///< A bit for each space that the element belongs to.
+    std::uint8_t malformed = 0;                  ///< A bit for each of those where it has no integer.
+    bool is_other = false;                       ///< A child of the root that is no story.
+    const std::string* bookmark_name = nullptr;  ///< The census's copy.
   };
 
   void read(const Document& doc);
   void refresh(const Document& doc, NodeId id);
   void enter(const Document& doc, NodeId id);
   void forget(NodeId id);
-  void count(NodeId id, const Entry& entry, int change);
+  void count(NodeId id, Entry& entry, int change);
 
   definitions::Follower follower_;
   std::optional<std::string> story_;
-  std::unordered_map<NodeId, Entry> entries_;
+  definitions::NodeTable<Entry> entries_;
   std::array<IdCensus, 3> spaces_;
   definitions::NameCensus names_;
   std::size_t malformed_ = 0;

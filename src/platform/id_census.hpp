@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tavix {
 
@@ -15,18 +17,13 @@ namespace tavix {
 class IdCensus {
  public:
   void add(std::int64_t id) {
-    if (run_holding(id) != runs_.end()) {
-      ++others_[id];
-    } else {
-      join(id);
-    }
+    if (++count_of(id) == 1) join(id);
   }
 
   /// Requires `id` to have been added more often than removed.
   void remove(std::int64_t id) {
-    if (const auto others = others_.find(id); others != others_.end()) {
-      if (--others->second == 0) others_.erase(others);
-    } else {
+    if (std::uint32_t& count = count_of(id); --count == 0) {
+      if (!is_small(id)) large_.erase(id);
       split(id);
     }
   }
@@ -49,7 +46,8 @@ class IdCensus {
   }
 
   void clear() noexcept {
-    others_.clear();
+    small_.clear();
+    large_.clear();
     runs_.clear();
   }
 
@@ -57,6 +55,17 @@ class IdCensus {
   using Runs = std::map<std::int64_t, std::int64_t>;  ///< The first id of each run, to its last.
 
   static constexpr std::int64_t max = INT64_MAX;
+  /// Ids below this are counted in place, which costs an allocation for many at once rather than for each.
+  static constexpr std::int64_t small_limit = 1 << 16;
+
+  bool is_small(std::int64_t id) const noexcept { return id >= 0 && id < small_limit; }
+
+  std::uint32_t& count_of(std::int64_t id) {
+    if (!is_small(id)) return large_[id];
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= small_.size()) small_.resize(std::max(index + 1, 2 * small_.size()));
+    return small_[index];
+  }
 
   Runs::const_iterator run_holding(std::int64_t id) const {
     const auto after = runs_.upper_bound(id);
@@ -103,7 +112,8 @@ class IdCensus {
     if (id < last) runs_.emplace(id + 1, last);
   }
 
-  std::unordered_map<std::int64_t, std::size_t> others_;  ///< Holders beyond the first, where there are any.
+  std::vector<std::uint32_t> small_;  ///< Holders by id, for small ids.
+  std::unordered_map<std::int64_t, std::uint32_t> large_;
   Runs runs_;
 };
 
