@@ -48,13 +48,15 @@ def restarting(count):
 
 
 def calls_among(many, few, calls, make, call, what):
-    """The same calls on a package that has `many` of something against one that has `few`. The first call is made
-    in the set-up, which leaves the calls to meet what a package keeps once it has been asked."""
+    """The same calls on a package that has `many` of something against one that has `few`. The first two calls are
+    made in the set-up: a part is walked when it is first asked and indexed when it is asked again, which leaves
+    the calls to meet what a package keeps once it has been asked."""
 
     def job(count):
         def setup():
             package = make(count)
             call(package, 0)
+            call(package, 1)
             return package
 
         return (lambda package: [call(package, i) for i in range(calls)]), setup

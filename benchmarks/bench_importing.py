@@ -105,7 +105,8 @@ def importing_into_contracts(large, small, calls):
     def job(paragraphs):
         def setup():
             target = contract(paragraphs)
-            import_content(source, clauses[0], *target)
+            for clause in clauses[:2]:  # The destination is walked the first time, and indexed the second.
+                import_content(source, clause, *target)
             return target
 
         return (lambda target: [import_content(source, clauses[i % CLAUSES], *target) for i in range(calls)]), setup
@@ -131,9 +132,8 @@ warm = Package.new()  # Reads the schema model, which every process reads once.
 import_content(source, clauses[0], warm, warm.xml(MAIN), element_at(warm.xml(MAIN), 'w:body'))
 package = Package(data)"""
     trees = "trees = [package.xml(part) for part in (MAIN, '/word/styles.xml', '/word/numbering.xml')]"
-    indexes = peak_memory(
-        f"{opened}\n{trees}", "import_content(source, clauses[0], package, trees[0], element_at(trees[0], 'w:body'))", archive
-    )
+    into = "import_content(source, clauses[0], package, trees[0], element_at(trees[0], 'w:body'))"
+    indexes = peak_memory(f"{opened}\n{trees}\n{into}", into, archive)
     own = peak_memory(opened, trees, archive)
     name = f"Indexes of {paragraphs:,} paragraphs, {definitions:,} styles and lists"
     return Row(name, "the trees' own", indexes, own, None, "MiB")

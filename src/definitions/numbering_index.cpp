@@ -155,8 +155,10 @@ void NumberingIndex::count(NodeId id, const Entry& entry, int change) {
 }
 
 std::optional<NodeId> find_list(const Document& doc, Field field, std::int64_t value) {
-  const std::optional<std::vector<NodeId>> found =
-      NumberingIndex::with(doc, [&](const NumberingIndex& index) -> std::optional<std::vector<NodeId>> {
+  using Found = std::optional<std::vector<NodeId>>;
+  const Found found = NumberingIndex::with(
+      doc, [] { return Found(); },
+      [&](const NumberingIndex& index) -> Found {
         const std::vector<NodeId>* holders = index.holding(field, value);
         return holders != nullptr ? std::optional(*holders) : std::nullopt;
       });
@@ -166,8 +168,10 @@ std::optional<NodeId> find_list(const Document& doc, Field field, std::int64_t v
 }
 
 std::int64_t next_list_id(const Document& doc, Field field, std::int64_t start) {
-  const std::optional<std::int64_t> free =
-      NumberingIndex::with(doc, [&](const NumberingIndex& index) -> std::optional<std::int64_t> {
+  using Free = std::optional<std::int64_t>;
+  const Free free = NumberingIndex::with(
+      doc, [] { return Free(); },
+      [&](const NumberingIndex& index) -> Free {
         const IdCensus* values = index.values(field);
         if (values == nullptr) return std::nullopt;
         return values->first_free(start).value_or(std::numeric_limits<std::int64_t>::max());

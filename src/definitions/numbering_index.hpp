@@ -30,9 +30,11 @@ class NumberingIndex {
 
   /// Runs `use(NumberingIndex&)` on the index of `doc`, brought up to date, under the index's lock. The
   /// caller holds the tree's lock, shared or exclusive.
-  template <class Use>
-  static auto with(const Document& doc, Use&& use) {
-    return with_index<NumberingIndex>(doc, [&](const NumberingIndex& index) { return use(index); });
+  /// `with_index`: `walk()` or `use(const NumberingIndex&)`.
+  template <class Walk, class Use>
+  static auto with(const Document& doc, Walk&& walk, Use&& use) {
+    return with_index<NumberingIndex>(doc, std::forward<Walk>(walk),
+                                      [&](const NumberingIndex& index) { return use(index); });
   }
 
   void bring_up_to_date(const Document& doc);

@@ -22,12 +22,16 @@ class StyleIndex {
  public:
   /// Runs `use(StyleIndex&)` on the index of `doc`, brought up to date, under the index's lock. The caller
   /// holds the tree's lock, shared or exclusive.
-  template <class Use>
-  static auto with(const Document& doc, Use&& use) {
-    return with_index<StyleIndex>(doc, std::forward<Use>(use));
+  /// `with_index`: `walk()` or `use(StyleIndex&)`.
+  template <class Walk, class Use>
+  static auto with(const Document& doc, Walk&& walk, Use&& use) {
+    return with_index<StyleIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
   }
 
   void bring_up_to_date(const Document& doc);
+
+  /// The styles whose `w:styleId` is `id`, in no particular order, from the index of `doc` or a walk.
+  static std::vector<NodeId> styles_with_id(const Document& doc, std::string_view id);
 
   /// The styles whose `w:styleId` is `id`, in no particular order.
   std::vector<NodeId> with_id(std::string_view id) const { return id_census_.holders(id); }

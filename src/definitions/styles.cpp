@@ -50,15 +50,16 @@ std::optional<NodeId> only_style(const std::vector<NodeId>& candidates, std::str
 }
 
 std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_id) {
-  return StyleIndex::with(
-      doc, [&](const StyleIndex& styles) { return only_style(styles.with_id(style_id), "IDs"); });
+  return only_style(StyleIndex::styles_with_id(doc, style_id), "IDs");
 }
 
 /// The style with that display name and kind, found as a walk through the styles in document order would.
 std::optional<NodeId> style_named(const Document& doc, std::string_view display_name,
                                   std::optional<std::string_view> kind) {
-  const std::optional<std::vector<NodeId>> candidates =
-      StyleIndex::with(doc, [&](const StyleIndex& styles) -> std::optional<std::vector<NodeId>> {
+  using Candidates = std::optional<std::vector<NodeId>>;
+  const Candidates candidates = StyleIndex::with(
+      doc, [] { return Candidates(); },
+      [&](const StyleIndex& styles) -> Candidates {
         const std::optional<std::vector<NodeId>> named = styles.with_name(display_name);
         if (!named) return std::nullopt;
         std::vector<NodeId> matches;
@@ -98,9 +99,7 @@ std::string kind_of_base(const std::optional<Xml>& part, std::string_view style_
 }
 
 void check_id_is_free(const Document& doc, std::string_view style_id) {
-  const bool clashes =
-      StyleIndex::with(doc, [&](StyleIndex& styles) { return styles.ids().contains(style_id); });
-  if (clashes) throw Error::invalid("Style ID already exists");
+  if (!StyleIndex::styles_with_id(doc, style_id).empty()) throw Error::invalid("Style ID already exists");
 }
 
 void append_properties(Document& style, std::string_view name, const std::vector<Bytes>& fragments) {

@@ -58,8 +58,7 @@ void Definitions::rename_style(const Staged& style) {
 Definitions::Entry& Definitions::style_entry(std::string_view id) {
   if (Entry* known = find_value(styles_, id)) return *known;
   const xml::XmlRead doc = source_part(Kind::styles).xml.read();
-  const std::vector<NodeId> found = definitions::StyleIndex::with(
-      *doc, [&](const definitions::StyleIndex& index) { return index.with_id(id); });
+  const std::vector<NodeId> found = definitions::StyleIndex::styles_with_id(*doc, id);
   if (found.empty()) throw Error::invalid("Missing style {}", id);
   if (found.size() > 1) throw Error::invalid("Ambiguous style {}", id);
   return styles_.emplace(std::string(id), Entry{.node = found.front()}).first->second;

@@ -43,10 +43,22 @@ struct StoryTree {
 
 IdCensus& space_of(Walked& walked, Space space) { return walked.spaces[static_cast<std::size_t>(space)]; }
 
-/// Refuses what the styles' index cannot: a style with several names.
-void walk_styles(const Document& doc) {
-  for (const NodeId style : text::children_named(doc, doc.root(), "style"))
-    text::unique_child(doc, style, "name");
+/// What the styles part holds, as a walk through it finds it.
+struct WalkedStyles {
+  NameCensus ids;
+  NameCensus names;
+};
+
+/// Refuses a style with several names, where it stands.
+std::shared_ptr<WalkedStyles> walk_styles(const Document& doc) {
+  auto found = std::make_shared<WalkedStyles>();
+  for (const NodeId style : text::children_named(doc, doc.root(), "style")) {
+    if (const auto id = word_attribute(doc, style, "styleId")) found->ids.add(*id, style);
+    if (const std::optional<NodeId> name = text::unique_child(doc, style, "name")) {
+      if (const auto value = word_attribute(doc, *name, "val")) found->names.add(*value, style);
+    }
+  }
+  return found;
 }
 
 void walk_story(Walked& found, const Document& doc, NodeId story) {
@@ -67,21 +79,38 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
   }
 }
 
-/// Refuses what the numbering's index cannot: an identifier that is no integer.
-void walk_numbering(const Document& doc) {
+/// What the numbering part holds, as a walk through it finds it: by `NumberingIndex::Space`.
+using WalkedNumbering = std::array<IdCensus, 4>;
+
+/// Refuses an identifier that is no integer, where it stands.
+std::shared_ptr<WalkedNumbering> walk_numbering(const Document& doc) {
+  auto found = std::make_shared<WalkedNumbering>();
   for (const NodeId id : doc.descendants(doc.root())) {
-    const auto read = [&](std::string_view element, std::string_view attribute, Radix radix) {
+    const auto read = [&](std::string_view element, std::string_view attribute, NumberingIndex::Space space,
+                          Radix radix) {
       if (!doc.is(id, ns::w, element)) return;
-      if (const auto value = word_attribute(doc, id, attribute)) integer(value, radix);
+      if (const auto value = word_attribute(doc, id, attribute)) {
+        (*found)[static_cast<std::size_t>(space)].add(integer(value, radix));
+      }
     };
-    read("num", "numId", Radix::decimal);
-    read("abstractNum", "abstractNumId", Radix::decimal);
-    read("num", "durableId", Radix::decimal);
-    read("nsid", "val", Radix::hexadecimal);
+    read("num", "numId", NumberingIndex::Space::num, Radix::decimal);
+    read("abstractNum", "abstractNumId", NumberingIndex::Space::abstract_num, Radix::decimal);
+    read("num", "durableId", NumberingIndex::Space::durable, Radix::decimal);
+    read("nsid", "val", NumberingIndex::Space::nsid, Radix::hexadecimal);
   }
+  return found;
 }
 
-/// The trees that hold the stories, in the order of the stories, each brought to where its index can answer.
+IdSpace::Free free_in(const IdCensus& held, std::int64_t first) { return {first, held.next_held(first)}; }
+
+std::shared_ptr<Walked> walk_stories(const StoryTree& tree, const Document& doc) {
+  auto walked = std::make_shared<Walked>();
+  for (const NodeId story : tree.stories) walk_story(*walked, doc, story);
+  return walked;
+}
+
+/// The trees that hold the stories, in the order of the stories. Those that the index cannot answer for, or
+/// that are read for the first time, are walked now.
 std::vector<StoryTree> story_trees(PackageData& destination) {
   std::vector<StoryTree> trees;
   std::vector<std::string> uris;
@@ -95,12 +124,9 @@ std::vector<StoryTree> story_trees(PackageData& destination) {
   for (StoryTree& tree : trees) {
     const xml::XmlRead doc = tree.xml.read();
     if (tree.stories.front() != doc->root()) tree.story = std::string(text::name(*doc, tree.stories.front()));
-    const bool needs_walk =
-        StoryIndex::with(*doc, tree.story, [](const StoryIndex& index) { return index.needs_walk(); });
-    if (!needs_walk) continue;
-    auto walked = std::make_shared<Walked>();
-    for (const NodeId story : tree.stories) walk_story(*walked, *doc, story);
-    tree.walked = std::move(walked);
+    const bool needs_walk = StoryIndex::with(
+        *doc, tree.story, [] { return true; }, [](const StoryIndex& index) { return index.needs_walk(); });
+    if (needs_walk) tree.walked = walk_stories(tree, *doc);
   }
   return trees;
 }
@@ -110,7 +136,9 @@ template <class Use>
 auto with_stories(const StoryTree& tree, Use&& use) {
   if (tree.walked) return use(*tree.walked);
   const xml::XmlRead doc = tree.xml.read();
-  return StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) { return use(index); });
+  // The tree may have been replaced since, and then has no index yet.
+  const auto walk = [&] { return use(*walk_stories(tree, *doc)); };
+  return StoryIndex::with(*doc, tree.story, walk, [&](StoryIndex& index) { return use(index); });
 }
 
 IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, Space space) {
@@ -182,33 +210,45 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
           visit(tree.walked->bookmark_names);
           continue;
         }
-        const xml::XmlRead doc = tree.xml.read();
-        StoryIndex::with(*doc, tree.story, [&](StoryIndex& index) { visit(index.bookmark_names()); });
+        with_stories(tree, [&](auto& held) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
+            visit(held.bookmark_names);
+          } else {
+            visit(held.bookmark_names());
+          }
+        });
       }
     };
     return first_unheld_in_all(each_census, from, candidate, key);
   });
 }
 
-/// What the styles part holds of style ids, or of display names.
-void look_up_styles(NameSet& names, const Xml& styles, NameCensus& (StyleIndex::*census)()) {
-  names.look_up_in(
-      [styles, census](std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
-        const xml::XmlRead doc = styles.read();
-        return StyleIndex::with(
-            *doc, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate, key); });
-      });
+/// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
+void look_up_styles(NameSet& names, const Xml& styles, std::shared_ptr<WalkedStyles> walked,
+                    NameCensus WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
+  names.look_up_in([styles, walked, walked_census, census](
+                       std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
+    if (walked) return first_unheld((*walked).*walked_census, from, candidate, key);
+    const xml::XmlRead doc = styles.read();
+    const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate, key); };
+    return StyleIndex::with(
+        *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate, key); });
+  });
 }
 
-IdSpace::Holdings numbering_holdings(const Xml& numbering, NumberingIndex::Space space) {
-  return [numbering, space](std::int64_t from) {
-    const xml::XmlRead doc = numbering.read();
-    return NumberingIndex::with(*doc, [&](const NumberingIndex& index) -> std::optional<IdSpace::Free> {
-      const IdCensus& held = index.used(space);
+IdSpace::Holdings numbering_holdings(const Xml& numbering, std::shared_ptr<WalkedNumbering> walked,
+                                     NumberingIndex::Space space) {
+  return [numbering, walked, space](std::int64_t from) -> std::optional<IdSpace::Free> {
+    const auto free_from = [&](const IdCensus& held) -> std::optional<IdSpace::Free> {
       const std::optional<std::int64_t> first = held.first_free(from);
-      if (!first) return std::nullopt;
-      return IdSpace::Free{*first, held.next_held(*first)};
-    });
+      return first ? std::optional(free_in(held, *first)) : std::nullopt;
+    };
+    const auto index = static_cast<std::size_t>(space);
+    if (walked) return free_from((*walked)[index]);
+    const xml::XmlRead doc = numbering.read();
+    return NumberingIndex::with(
+        *doc, [&] { return free_from((*walk_numbering(*doc))[index]); },
+        [&](const NumberingIndex& held) { return free_from(held.used(space)); });
   };
 }
 
@@ -269,9 +309,11 @@ std::string NameSet::numbered(std::string_view base, std::size_t number) const {
 Identifiers::Identifiers(PackageData& destination) : drawings(first_drawing_id(destination), Radix::decimal) {
   if (const std::optional<Xml> styles = definitions::part_xml(destination, definitions::styles_part)) {
     const xml::XmlRead doc = styles->read();
-    if (StyleIndex::with(*doc, [](const StyleIndex& index) { return index.needs_walk(); })) walk_styles(*doc);
-    look_up_styles(style_ids, *styles, &StyleIndex::ids);
-    look_up_styles(style_names, *styles, &StyleIndex::names);
+    const auto walk = [&] { return walk_styles(*doc); };
+    std::shared_ptr<WalkedStyles> walked = StyleIndex::with(
+        *doc, walk, [&](const StyleIndex& index) { return index.needs_walk() ? walk() : nullptr; });
+    look_up_styles(style_ids, *styles, walked, &WalkedStyles::ids, &StyleIndex::ids);
+    look_up_styles(style_names, *styles, walked, &WalkedStyles::names, &StyleIndex::names);
   }
 
   const auto trees = std::make_shared<std::vector<StoryTree>>(story_trees(destination));
@@ -282,13 +324,13 @@ Identifiers::Identifiers(PackageData& destination) : drawings(first_drawing_id(d
 
   if (const std::optional<Xml> numbering = definitions::part_xml(destination, definitions::numbering_part)) {
     const xml::XmlRead doc = numbering->read();
-    if (NumberingIndex::with(*doc, [](const NumberingIndex& index) { return index.needs_walk(); })) {
-      walk_numbering(*doc);
-    }
-    nums.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::num));
-    abstract_nums.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::abstract_num));
-    durables.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::durable));
-    nsids.look_up_in(numbering_holdings(*numbering, NumberingIndex::Space::nsid));
+    const auto walk = [&] { return walk_numbering(*doc); };
+    std::shared_ptr<WalkedNumbering> walked = NumberingIndex::with(
+        *doc, walk, [&](const NumberingIndex& index) { return index.needs_walk() ? walk() : nullptr; });
+    nums.look_up_in(numbering_holdings(*numbering, walked, NumberingIndex::Space::num));
+    abstract_nums.look_up_in(numbering_holdings(*numbering, walked, NumberingIndex::Space::abstract_num));
+    durables.look_up_in(numbering_holdings(*numbering, walked, NumberingIndex::Space::durable));
+    nsids.look_up_in(numbering_holdings(*numbering, walked, NumberingIndex::Space::nsid));
   }
 }
 

@@ -71,7 +71,8 @@ class Sections {
 
 std::size_t default_position(const Document& doc, NodeId parent) {
   const std::optional<NodeId> section = definitions::with_index<Sections>(
-      doc, [&](const Sections& sections) { return sections.first_in(doc, parent); });
+      doc, [&] { return text::child(doc, parent, "sectPr"); },
+      [&](const Sections& sections) { return sections.first_in(doc, parent); });
   if (!section) return doc.children(parent).size();
   const std::span<const NodeId> children = doc.children(parent);
   return children.back() == *section ? children.size() - 1 : doc.position(*section).index;

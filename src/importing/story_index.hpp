@@ -28,9 +28,10 @@ class StoryIndex {
 
   /// Runs `use(StoryIndex&)` on the index of `doc`, whose stories are the root's children named `story`, or
   /// the root when that is none, brought up to date under the index's lock. The caller holds the tree's lock.
-  template <class Use>
-  static auto with(const Document& doc, std::optional<std::string_view> story, Use&& use) {
-    return definitions::with_index<StoryIndex>(doc, std::forward<Use>(use), story);
+  /// `with_index`: `walk()` or `use(StoryIndex&)`.
+  template <class Walk, class Use>
+  static auto with(const Document& doc, std::optional<std::string_view> story, Walk&& walk, Use&& use) {
+    return definitions::with_index<StoryIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use), story);
   }
 
   void bring_up_to_date(const Document& doc, std::optional<std::string_view> story);
