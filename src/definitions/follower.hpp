@@ -57,7 +57,7 @@ struct KeptIndex {
 /// once costs no more than a walk through it; one that is asked again is worth its index.
 template <class Index, class Walk, class Use, class... Context>
 auto with_index(const Document& doc, Walk&& walk, Use&& use, const Context&... context) {
-  KeptIndex<Index>& kept = doc.annex().get<KeptIndex<Index>>();
+  auto& kept = doc.annex().get<KeptIndex<Index>>();
   {
     const std::lock_guard lock(kept.mutex);
     if (kept.asked) {

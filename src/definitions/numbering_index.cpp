@@ -50,8 +50,8 @@ constexpr std::string_view field_attribute(Field field) {
 }
 
 std::optional<std::uint8_t> kept_kind(const Document& doc, NodeId id) {
-  for (std::uint8_t kind = 0; kind < kept_kinds.size(); ++kind) {
-    if (doc.is(id, ns::w, kept_kinds[kind].element)) return kind;
+  for (std::size_t kind = 0; kind < kept_kinds.size(); ++kind) {
+    if (doc.is(id, ns::w, kept_kinds[kind].element)) return static_cast<std::uint8_t>(kind);
   }
   return std::nullopt;
 }

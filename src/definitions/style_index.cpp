@@ -21,8 +21,9 @@ std::vector<NodeId> StyleIndex::styles_with_id(const Document& doc, std::string_
   const auto walk = [&] {
     std::vector<NodeId> found;
     for (const NodeId style : doc.children(doc.root())) {
-      if (doc.is(style, ns::w, "style") && text::word_attribute(doc, style, "styleId") == id)
+      if (doc.is(style, ns::w, "style") && text::word_attribute(doc, style, "styleId") == id) {
         found.push_back(style);
+      }
     }
     return found;
   };
@@ -65,8 +66,9 @@ void StyleIndex::refresh(const Document& doc, NodeId id) {
   } else {
     forget(id);
     // What a style holds, such as its `w:name`, says what the style is called.
-    if (const std::optional<NodeId> parent = doc.parent(id); parent && is_style(doc, *parent))
+    if (const std::optional<NodeId> parent = doc.parent(id); parent && is_style(doc, *parent)) {
       enter(doc, *parent);
+    }
   }
 }
 

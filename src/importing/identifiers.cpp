@@ -71,8 +71,9 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
     if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
       space_of(found, Space::bookmark).add(integer(element.attribute(ns::w, "id")));
     }
-    if (has_drawing_id(element))
+    if (has_drawing_id(element)) {
       space_of(found, Space::drawing).add(integer(element.attribute(ns::none, "id")));
+    }
     if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) {
       space_of(found, Space::paragraph).add(integer(paragraph_id, Radix::hexadecimal));
     }
@@ -224,7 +225,7 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
 }
 
 /// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
-void look_up_styles(NameSet& names, const Xml& styles, std::shared_ptr<WalkedStyles> walked,
+void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<WalkedStyles>& walked,
                     NameCensus WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
   names.look_up_in([styles, walked, walked_census, census](
                        std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
@@ -236,7 +237,7 @@ void look_up_styles(NameSet& names, const Xml& styles, std::shared_ptr<WalkedSty
   });
 }
 
-IdSpace::Holdings numbering_holdings(const Xml& numbering, std::shared_ptr<WalkedNumbering> walked,
+IdSpace::Holdings numbering_holdings(const Xml& numbering, const std::shared_ptr<WalkedNumbering>& walked,
                                      NumberingIndex::Space space) {
   return [numbering, walked, space](std::int64_t from) -> std::optional<IdSpace::Free> {
     const auto free_from = [&](const IdCensus& held) -> std::optional<IdSpace::Free> {
@@ -284,7 +285,8 @@ std::string IdSpace::allocate() {
 std::string NameSet::fresh(std::string_view base) {
   const std::string key = numbered(base, 1);
   const Candidate candidate = [&](std::size_t number) {
-    return number == 0 ? std::string(base) : number == 1 ? key : numbered(base, number);
+    if (number == 0) return std::string(base);
+    return number == 1 ? key : numbered(base, number);
   };
   for (std::size_t from = 0;;) {
     if (unheld_) from = unheld_(from, candidate, key);

@@ -58,8 +58,9 @@ void StoryIndex::enter(const Document& doc, NodeId id) {
     }
   };
   const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
-  if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd"))
+  if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
     note(bookmark, element.attribute(ns::w, "id"), 10);
+  }
   if (has_drawing_id(element)) note(drawing, element.attribute(ns::none, "id"), 10);
   if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) note(paragraph, paragraph_id, 16);
   const std::optional<std::string_view> name =

@@ -58,7 +58,7 @@ class IdCensus {
   /// Ids below this are counted in place, which costs an allocation for many at once rather than for each.
   static constexpr std::int64_t small_limit = 1 << 16;
 
-  bool is_small(std::int64_t id) const noexcept { return id >= 0 && id < small_limit; }
+  static bool is_small(std::int64_t id) noexcept { return id >= 0 && id < small_limit; }
 
   std::uint32_t& count_of(std::int64_t id) {
     if (!is_small(id)) return large_[id];
