@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "definitions/markup.hpp"
+#include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"

@@ -12,6 +12,8 @@ constexpr std::size_t bookmark = 0;
 constexpr std::size_t drawing = 1;
 constexpr std::size_t paragraph = 2;
 
+constexpr unsigned bit(std::size_t space) { return 1U << space; }
+
 std::optional<std::string> owned(std::optional<std::string_view> text) {
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
@@ -49,12 +51,12 @@ void StoryIndex::enter(const Document& doc, NodeId id) {
     entry.is_other = doc.parent(id) == doc.root() && !element.name.is(ns::w, *story_);
   }
   const auto note = [&](std::size_t space, std::optional<std::string_view> text, int radix) {
-    entry.counts |= 1U << space;
+    entry.counts = static_cast<std::uint8_t>(entry.counts | bit(space));
     const std::optional<std::int64_t> value = text ? parse_integer<std::int64_t>(*text, radix) : std::nullopt;
     if (value) {
       entry.values[space] = *value;
     } else {
-      entry.malformed |= 1U << space;
+      entry.malformed = static_cast<std::uint8_t>(entry.malformed | bit(space));
     }
   };
   const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
@@ -85,8 +87,8 @@ void StoryIndex::count(NodeId id, Entry& entry, int change) {
     entry.bookmark_name = nullptr;
   }
   for (std::size_t space = 0; space < spaces_.size(); ++space) {
-    if ((entry.counts & (1U << space)) == 0) continue;
-    if ((entry.malformed & (1U << space)) != 0) {
+    if ((entry.counts & bit(space)) == 0) continue;
+    if ((entry.malformed & bit(space)) != 0) {
       malformed_ += change;
     } else {
       change > 0 ? spaces_[space].add(entry.values[space]) : spaces_[space].remove(entry.values[space]);
