@@ -66,10 +66,10 @@ void count_value(Column& column, const std::optional<std::string>& text, std::op
   } else if (!value) {
     column.malformed += change;
   } else if (change > 0) {
-    column.census.add(*value);
+    column.census.insert(*value);
     if (with_holders) column.holders[*value].push_back(id);
   } else {
-    column.census.remove(*value);
+    column.census.erase(*value);
     if (!with_holders) return;
     const auto holders = column.holders.find(*value);
     std::erase(holders->second, id);
@@ -95,7 +95,7 @@ const std::vector<NodeId>* NumberingIndex::holding(Field field, std::int64_t val
   return found != nullptr ? found : &none;
 }
 
-const IdCensus* NumberingIndex::values(Field field) const {
+const NumberSet* NumberingIndex::values(Field field) const {
   const Column& column = lists_[static_cast<std::size_t>(field)];
   return column.malformed > 0 ? nullptr : &column.census;
 }
@@ -173,9 +173,9 @@ std::int64_t next_list_id(const Document& doc, Field field, std::int64_t start) 
   const Free free = NumberingIndex::with(
       doc, [] { return Free(); },
       [&](const NumberingIndex& index) -> Free {
-        const IdCensus* values = index.values(field);
+        const NumberSet* values = index.values(field);
         if (values == nullptr) return std::nullopt;
-        return values->first_free(start).value_or(std::numeric_limits<std::int64_t>::max());
+        return values->next_absent(start).value_or(std::numeric_limits<std::int64_t>::max());
       });
   if (!free) return next_id(doc, doc.root(), field_element(field), field_attribute(field), start);
   check_range(field_attribute(field), *free);

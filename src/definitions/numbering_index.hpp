@@ -10,7 +10,7 @@
 
 #include "definitions/follower.hpp"
 #include "definitions/node_table.hpp"
-#include "platform/id_census.hpp"
+#include "platform/number_set.hpp"
 #include "xml/document.hpp"
 
 namespace tavix::definitions {
@@ -44,10 +44,10 @@ class NumberingIndex {
   const std::vector<NodeId>* holding(Field field, std::int64_t value) const;
 
   /// The values of `field` in use, among those lists that have it. None when one of them is no number.
-  const IdCensus* values(Field field) const;
+  const NumberSet* values(Field field) const;
 
   /// The values of `space` in use.
-  const IdCensus& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)].census; }
+  const NumberSet& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)].census; }
 
   /// Whether some value of an import's space is no integer, which only a walk through the part can report.
   bool needs_walk() const noexcept;
@@ -55,7 +55,7 @@ class NumberingIndex {
  private:
   /// The values of one identifier.
   struct Column {
-    IdCensus census;
+    NumberSet census;
     std::unordered_map<std::int64_t, std::vector<NodeId>> holders;
     std::size_t missing = 0;
     std::size_t malformed = 0;

@@ -28,7 +28,7 @@ using Space = StoryIndex::Space;
 
 /// What the stories of a tree hold, as a walk through them finds it.
 struct Walked {
-  std::array<IdCensus, 3> spaces;  ///< By `StoryIndex::Space`.
+  std::array<NumberSet, 3> spaces;  ///< By `StoryIndex::Space`.
   NameCensus bookmark_names;
 };
 
@@ -41,7 +41,7 @@ struct StoryTree {
   std::shared_ptr<Walked> walked;
 };
 
-IdCensus& space_of(Walked& walked, Space space) { return walked.spaces[static_cast<std::size_t>(space)]; }
+NumberSet& space_of(Walked& walked, Space space) { return walked.spaces[static_cast<std::size_t>(space)]; }
 
 /// What the styles part holds, as a walk through it finds it.
 struct WalkedStyles {
@@ -69,19 +69,19 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
       if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.add(*name, id);
     }
     if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
-      space_of(found, Space::bookmark).add(integer(element.attribute(ns::w, "id")));
+      space_of(found, Space::bookmark).insert(integer(element.attribute(ns::w, "id")));
     }
     if (has_drawing_id(element)) {
-      space_of(found, Space::drawing).add(integer(element.attribute(ns::none, "id")));
+      space_of(found, Space::drawing).insert(integer(element.attribute(ns::none, "id")));
     }
     if (const auto paragraph_id = element.attribute(ns::w14, "paraId")) {
-      space_of(found, Space::paragraph).add(integer(paragraph_id, Radix::hexadecimal));
+      space_of(found, Space::paragraph).insert(integer(paragraph_id, Radix::hexadecimal));
     }
   }
 }
 
 /// What the numbering part holds, as a walk through it finds it: by `NumberingIndex::Space`.
-using WalkedNumbering = std::array<IdCensus, 4>;
+using WalkedNumbering = std::array<NumberSet, 4>;
 
 /// Refuses an identifier that is no integer, where it stands.
 std::shared_ptr<WalkedNumbering> walk_numbering(const Document& doc) {
@@ -91,7 +91,7 @@ std::shared_ptr<WalkedNumbering> walk_numbering(const Document& doc) {
                           Radix radix) {
       if (!doc.is(id, ns::w, element)) return;
       if (const auto value = word_attribute(doc, id, attribute)) {
-        (*found)[static_cast<std::size_t>(space)].add(integer(value, radix));
+        (*found)[static_cast<std::size_t>(space)].insert(integer(value, radix));
       }
     };
     read("num", "numId", NumberingIndex::Space::num, Radix::decimal);
@@ -102,7 +102,7 @@ std::shared_ptr<WalkedNumbering> walk_numbering(const Document& doc) {
   return found;
 }
 
-IdSpace::Free free_in(const IdCensus& held, std::int64_t first) { return {first, held.next_held(first)}; }
+IdSpace::Free free_in(const NumberSet& held, std::int64_t first) { return {first, held.next_present(first)}; }
 
 std::shared_ptr<Walked> walk_stories(const StoryTree& tree, const Document& doc) {
   auto walked = std::make_shared<Walked>();
@@ -132,7 +132,7 @@ std::vector<StoryTree> story_trees(PackageData& destination) {
   return trees;
 }
 
-/// Runs `use(const IdCensus&)` or `use(const NameCensus&)` on what one tree's stories hold of a kind.
+/// Runs `use(const NumberSet&)` or `use(const NameCensus&)` on what one tree's stories hold of a kind.
 template <class Use>
 auto with_stories(const StoryTree& tree, Use&& use) {
   if (tree.walked) return use(*tree.walked);
@@ -144,7 +144,7 @@ auto with_stories(const StoryTree& tree, Use&& use) {
 
 IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, Space space) {
   return [trees = std::move(trees), space](std::int64_t from) -> std::optional<IdSpace::Free> {
-    const auto census_of = [space](const auto& held) -> const IdCensus& {
+    const auto census_of = [space](const auto& held) -> const NumberSet& {
       if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
         return held.spaces[static_cast<std::size_t>(space)];
       } else {
@@ -156,7 +156,7 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
       moved = false;
       for (const StoryTree& tree : *trees) {
         const std::optional<std::int64_t> free =
-            with_stories(tree, [&](const auto& held) { return census_of(held).first_free(from); });
+            with_stories(tree, [&](const auto& held) { return census_of(held).next_absent(from); });
         if (!free) return std::nullopt;
         moved = moved || *free != from;
         from = *free;
@@ -165,7 +165,7 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
     IdSpace::Free free{from, std::nullopt};
     for (const StoryTree& tree : *trees) {
       const std::optional<std::int64_t> next =
-          with_stories(tree, [&](const auto& held) { return census_of(held).next_held(from); });
+          with_stories(tree, [&](const auto& held) { return census_of(held).next_present(from); });
       if (next && (!free.end || *next < *free.end)) free.end = next;
     }
     return free;
@@ -240,8 +240,8 @@ void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<Wal
 IdSpace::Holdings numbering_holdings(const Xml& numbering, const std::shared_ptr<WalkedNumbering>& walked,
                                      NumberingIndex::Space space) {
   return [numbering, walked, space](std::int64_t from) -> std::optional<IdSpace::Free> {
-    const auto free_from = [&](const IdCensus& held) -> std::optional<IdSpace::Free> {
-      const std::optional<std::int64_t> first = held.first_free(from);
+    const auto free_from = [&](const NumberSet& held) -> std::optional<IdSpace::Free> {
+      const std::optional<std::int64_t> first = held.next_absent(from);
       return first ? std::optional(free_in(held, *first)) : std::nullopt;
     };
     const auto index = static_cast<std::size_t>(space);

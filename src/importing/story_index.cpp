@@ -91,7 +91,7 @@ void StoryIndex::count(NodeId id, Entry& entry, int change) {
     if ((entry.malformed & bit(space)) != 0) {
       malformed_ += change;
     } else {
-      change > 0 ? spaces_[space].add(entry.values[space]) : spaces_[space].remove(entry.values[space]);
+      change > 0 ? spaces_[space].insert(entry.values[space]) : spaces_[space].erase(entry.values[space]);
     }
   }
 }

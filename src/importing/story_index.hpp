@@ -12,7 +12,7 @@
 #include "definitions/follower.hpp"
 #include "definitions/name_census.hpp"
 #include "definitions/node_table.hpp"
-#include "platform/id_census.hpp"
+#include "platform/number_set.hpp"
 #include "xml/document.hpp"
 
 namespace tavix::importing {
@@ -41,7 +41,7 @@ class StoryIndex {
   /// refuse, or what counts.
   bool needs_walk() const noexcept { return malformed_ > 0 || others_ > 0; }
 
-  const IdCensus& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)]; }
+  const NumberSet& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)]; }
   definitions::NameCensus& bookmark_names() noexcept { return names_; }
 
  private:
@@ -63,7 +63,7 @@ class StoryIndex {
   definitions::Follower follower_;
   std::optional<std::string> story_;
   definitions::NodeTable<Entry> entries_;
-  std::array<IdCensus, 3> spaces_;
+  std::array<NumberSet, 3> spaces_;
   definitions::NameCensus names_;
   std::size_t malformed_ = 0;
   std::size_t others_ = 0;

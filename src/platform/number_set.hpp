@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/error.hpp"
@@ -30,6 +31,21 @@ class NumberSet {
     split(number);
   }
 
+  /// The smallest number at or above `from` that is not present; none when every number from there up is.
+  std::optional<std::int64_t> next_absent(std::int64_t from) const {
+    const auto run = run_holding(from);
+    if (run == runs_.end()) return from;
+    if (run->second == most) return std::nullopt;
+    return run->second + 1;
+  }
+
+  /// The smallest number at or above `from` that is present, if any.
+  std::optional<std::int64_t> next_present(std::int64_t from) const {
+    if (run_holding(from) != runs_.end()) return from;
+    const auto after = runs_.upper_bound(from);
+    return after == runs_.end() ? std::nullopt : std::optional(after->first);
+  }
+
   /// The smallest number at or above `from` that is not present.
   std::int64_t first_absent(std::int64_t from) const {
     auto run = runs_.upper_bound(from);
@@ -43,6 +59,14 @@ class NumberSet {
  private:
   static constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
   static constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+
+  /// The run that holds `number`, or the end.
+  std::map<std::int64_t, std::int64_t>::const_iterator run_holding(std::int64_t number) const {
+    const auto after = runs_.upper_bound(number);
+    if (after == runs_.begin()) return runs_.end();
+    const auto run = std::prev(after);
+    return run->second >= number ? run : runs_.end();
+  }
 
   void join(std::int64_t number) {
     auto after = runs_.upper_bound(number);
