@@ -106,7 +106,7 @@ def edit_styles(rng, package):
     if not found:
         return
     target = rng.choice(found)
-    match rng.randrange(7):
+    match rng.randrange(8):
         case 0:
             xml.delete(target)
         case 1:
@@ -125,6 +125,9 @@ def edit_styles(rng, package):
                 xml.move_node(rng.choice(inner), xml.root, xml.child_count(xml.root))
         case 6:
             xml.rename(target, W, rng.choice(["style", "latentStyle"]), "w")
+        case 7:
+            # A new document element, whose nodes all have new ids.
+            xml.replace_node(xml.root, xml.subtree_bytes(xml.root))
 
 
 def edit_numbering(rng, package):
@@ -135,7 +138,7 @@ def edit_numbering(rng, package):
         return
     target = rng.choice(lists)
     attribute = "numId" if xml.qname(target)[1] == "num" else "abstractNumId"
-    match rng.randrange(6):
+    match rng.randrange(7):
         case 0:
             xml.delete(target)
         case 1:
@@ -150,6 +153,8 @@ def edit_numbering(rng, package):
             # Enough edits that the tree's journal starts afresh before the next look-up.
             for _ in range(3 * len(xml.element_ids())):
                 xml.set_attribute(target, W, "tentative", "1", "w")
+        case 6:
+            xml.replace_node(xml.root, xml.subtree_bytes(xml.root))
 
 
 def look_up(rng):

@@ -105,7 +105,7 @@ bool NumberingIndex::needs_walk() const noexcept {
 }
 
 void NumberingIndex::bring_up_to_date(const Document& doc) {
-  follower_.catch_up(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
 }
 
 void NumberingIndex::read(const Document& doc) {

@@ -8,10 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "definitions/follower.hpp"
+#include "definitions/kept_index.hpp"
 #include "definitions/node_table.hpp"
 #include "platform/number_set.hpp"
 #include "xml/document.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::definitions {
 
@@ -73,7 +74,7 @@ class NumberingIndex {
   void forget(NodeId id);
   void count(NodeId id, const Entry& entry, int change);
 
-  Follower follower_;
+  xml::Follower follower_;
   NodeTable<Entry> entries_;
   std::array<Column, 3> lists_;   ///< By `Field`.
   std::array<Column, 4> spaces_;  ///< By `Space`.

@@ -41,7 +41,7 @@ std::string_view StyleIndex::kind(NodeId style) const {
 }
 
 void StyleIndex::bring_up_to_date(const Document& doc) {
-  follower_.catch_up(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
 }
 
 void StyleIndex::read(const Document& doc) {

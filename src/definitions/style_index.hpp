@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "definitions/follower.hpp"
+#include "definitions/kept_index.hpp"
 #include "definitions/name_census.hpp"
 #include "definitions/node_table.hpp"
 #include "platform/containers.hpp"
 #include "xml/document.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::definitions {
 
@@ -65,7 +66,7 @@ class StyleIndex {
   void enter(const Document& doc, NodeId style);
   void forget(NodeId style);
 
-  Follower follower_;
+  xml::Follower follower_;
   NodeTable<Entry> entries_;
   std::size_t several_names_ = 0;  ///< Styles with more than one `w:name`.
   NameCensus id_census_;

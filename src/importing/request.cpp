@@ -4,10 +4,11 @@
 #include <map>
 #include <unordered_set>
 
-#include "definitions/follower.hpp"
+#include "definitions/kept_index.hpp"
 #include "platform/containers.hpp"
 #include "text/checks.hpp"
 #include "text/word.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::importing {
 namespace {
@@ -37,7 +38,7 @@ void check_not_nested(const Document& doc, NodeId id, const Selected& selected) 
 class Sections {
  public:
   void bring_up_to_date(const Document& doc) {
-    follower_.catch_up(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+    follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
   }
 
   /// The first `w:sectPr` child of `parent`, if any.
@@ -65,7 +66,7 @@ class Sections {
     }
   }
 
-  definitions::Follower follower_;
+  xml::Follower follower_;
   std::unordered_set<NodeId> sections_;
 };
 

@@ -25,7 +25,7 @@ void StoryIndex::bring_up_to_date(const Document& doc, std::optional<std::string
     story_ = owned(story);
     follower_ = {};
   }
-  follower_.catch_up(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
 }
 
 void StoryIndex::read(const Document& doc) {

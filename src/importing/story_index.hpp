@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "definitions/follower.hpp"
+#include "definitions/kept_index.hpp"
 #include "definitions/name_census.hpp"
 #include "definitions/node_table.hpp"
 #include "platform/number_set.hpp"
 #include "xml/document.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::importing {
 
@@ -60,7 +61,7 @@ class StoryIndex {
   void forget(NodeId id);
   void count(NodeId id, Entry& entry, int change);
 
-  definitions::Follower follower_;
+  xml::Follower follower_;
   std::optional<std::string> story_;
   definitions::NodeTable<Entry> entries_;
   std::array<NumberSet, 3> spaces_;
