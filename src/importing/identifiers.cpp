@@ -152,14 +152,14 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
       }
     };
     // Each tree may hold the first id that another leaves free, so the search goes round until all agree.
-    for (bool moved = true; moved;) {
-      moved = false;
+    for (std::size_t agreeing = 0; agreeing < trees->size();) {
       for (const StoryTree& tree : *trees) {
         const std::optional<std::int64_t> free =
             with_stories(tree, [&](const auto& held) { return census_of(held).next_absent(from); });
         if (!free) return std::nullopt;
-        moved = moved || *free != from;
+        agreeing = *free == from ? agreeing + 1 : 1;
         from = *free;
+        if (agreeing == trees->size()) break;
       }
     }
     IdSpace::Free free{from, std::nullopt};
@@ -172,31 +172,35 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
   };
 }
 
-/// The first number at or above `from` whose candidate `held` lacks. It keeps with `key` how far the numbered
-/// candidates are all there, from the first, and skips them.
-std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Candidate& candidate,
-                         std::string_view key) {
-  const std::size_t kept = held.mark(key);
+/// The first number at or above `from` whose candidate `held` lacks. It keeps how far the numbered candidates
+/// are all there, from the first, and skips them.
+std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Candidates& candidate) {
+  if (!held.contains(candidate(from))) return from;
+  if (from == 0) {
+    from = 1;
+    if (!held.contains(candidate(from))) return from;
+  }
+  const std::size_t kept = held.mark(candidate.key());
   std::size_t run = kept;
-  std::size_t number = from;
-  for (;; ++number) {
-    if (number >= 1 && number <= run) number = run + 1;
-    if (!held.contains(candidate(number))) break;
+  std::size_t number = from <= run ? run + 1 : from;
+  for (; held.contains(candidate(number)); ++number) {
     if (number == run + 1) run = number;
   }
-  if (run != kept) held.set_mark(key, run);
+  if (run != kept) held.set_mark(candidate.key(), run);
   return number;
 }
 
-/// Where several trees each hold names, the first that none holds.
+/// Where each of `count` censuses holds names, the first number whose candidate none holds. A census may hold
+/// the first that another leaves free, so the search goes round until all agree.
 template <class EachCensus>
-std::size_t first_unheld_in_all(EachCensus each_census, std::size_t from, const NameSet::Candidate& candidate,
-                                std::string_view key) {
-  for (bool moved = true; moved;) {
-    moved = false;
+std::size_t first_unheld_in_all(EachCensus each_census, std::size_t count, std::size_t from,
+                                const NameSet::Candidates& candidate) {
+  std::size_t agreeing = 0;  // The censuses in a row, up to the last asked, that lack the candidate of `from`.
+  while (agreeing < count) {
     each_census([&](NameCensus& held) {
-      const std::size_t number = first_unheld(held, from, candidate, key);
-      moved = moved || number != from;
+      if (agreeing == count) return;
+      const std::size_t number = first_unheld(held, from, candidate);
+      agreeing = number == from ? agreeing + 1 : 1;
       from = number;
     });
   }
@@ -204,7 +208,7 @@ std::size_t first_unheld_in_all(EachCensus each_census, std::size_t from, const 
 }
 
 void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> trees) {
-  names.look_up_in([trees](std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
+  names.look_up_in([trees](std::size_t from, const NameSet::Candidates& candidate) {
     const auto each_census = [&](auto&& visit) {
       for (StoryTree& tree : *trees) {
         if (tree.walked) {
@@ -220,20 +224,19 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
         });
       }
     };
-    return first_unheld_in_all(each_census, from, candidate, key);
+    return first_unheld_in_all(each_census, trees->size(), from, candidate);
   });
 }
 
 /// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
 void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<WalkedStyles>& walked,
                     NameCensus WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
-  names.look_up_in([styles, walked, walked_census, census](
-                       std::size_t from, const NameSet::Candidate& candidate, std::string_view key) {
-    if (walked) return first_unheld((*walked).*walked_census, from, candidate, key);
+  names.look_up_in([styles, walked, walked_census, census](std::size_t from, const NameSet::Candidates& candidate) {
+    if (walked) return first_unheld((*walked).*walked_census, from, candidate);
     const xml::XmlRead doc = styles.read();
-    const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate, key); };
+    const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate); };
     return StyleIndex::with(
-        *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate, key); });
+        *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate); });
   });
 }
 
@@ -282,24 +285,35 @@ std::string IdSpace::allocate() {
   return radix_ == Radix::hexadecimal ? definitions::hexadecimal_id(id) : std::to_string(id);
 }
 
+std::string_view NameSet::Candidates::operator()(std::size_t number) const {
+  if (number == 0) return base_;
+  if (number == 1) return key();
+  if (number != number_) {
+    name_ = names_.numbered(base_, number);
+    number_ = number;
+  }
+  return name_;
+}
+
+const std::string& NameSet::Candidates::key() const {
+  if (!key_) key_ = names_.numbered(base_, 1);
+  return *key_;
+}
+
 std::string NameSet::fresh(std::string_view base) {
-  const std::string key = numbered(base, 1);
-  const Candidate candidate = [&](std::size_t number) {
-    if (number == 0) return std::string(base);
-    return number == 1 ? key : numbered(base, number);
-  };
-  for (std::size_t from = 0;;) {
-    if (unheld_) from = unheld_(from, candidate, key);
-    std::string name = candidate(from);
-    const bool is_new = given_.insert(name).second;
-    if (from == 0 && is_new) return name;
-    // The numbered ones up to here are all in use, in the destination or given out before in this import.
-    std::size_t& number = numbers_[key];
-    if (is_new) {
-      number = std::max(number, from);
-      return name;
-    }
-    from = std::max(from, number) + 1;
+  const Candidates candidate(*this, base);
+  std::size_t from = unheld_ ? unheld_(0, candidate) : 0;
+  if (from == 0) {
+    if (given_.emplace(base).second) return std::string(base);
+    from = 1;
+  }
+  // The numbered ones up to here are all in use, in the destination or given out before in this import.
+  std::size_t& number = numbers_[candidate.key()];
+  for (;;) {
+    if (from <= number) from = unheld_ ? unheld_(number + 1, candidate) : number + 1;
+    number = from;
+    std::string name(candidate(from));
+    if (given_.insert(name).second) return name;
   }
 }
 

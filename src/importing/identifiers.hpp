@@ -62,11 +62,28 @@ class IdSpace {
 /// matters.
 class NameSet {
  public:
-  /// The names that `fresh` tries for one base: the base itself as 0, then the base numbered from 1.
-  using Candidate = std::function<std::string(std::size_t)>;
-  /// The first number at or above `from` whose candidate the destination does not hold. `key` names the
-  /// candidates for the destination to remember how far they are all in use.
-  using Unheld = std::function<std::size_t(std::size_t from, const Candidate&, std::string_view key)>;
+  /// The names that `fresh` tries for one base: the base itself as 0, then the base numbered from 1. A name
+  /// lasts until the next is asked for; the last one made is kept, since it is often asked for again.
+  class Candidates {
+   public:
+    Candidates(const NameSet& names, std::string_view base) : names_(names), base_(base) {}
+
+    std::string_view operator()(std::size_t number) const;
+
+    /// The first numbered one, which stands for them all when the destination remembers how far they are all
+    /// in use.
+    const std::string& key() const;
+
+   private:
+    const NameSet& names_;
+    std::string_view base_;
+    mutable std::optional<std::string> key_;
+    mutable std::size_t number_ = 0;  ///< That of `name_`, when above 1.
+    mutable std::string name_;
+  };
+
+  /// The first number at or above `from` whose candidate the destination does not hold.
+  using Unheld = std::function<std::size_t(std::size_t from, const Candidates&)>;
 
   /// A name that `fresh` makes up has at most `max_length` code points.
   explicit NameSet(std::size_t max_length = std::numeric_limits<std::size_t>::max())
