@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/containers.hpp"
@@ -52,9 +53,15 @@ class NameCensus {
     return all;
   }
 
-  std::size_t count(std::string_view name) const {
+  /// How many nodes hold a name, and one of them.
+  struct Held {
+    std::size_t count = 0;
+    NodeId any{};  ///< When `count` is not 0.
+  };
+
+  Held held(std::string_view name) const {
     const Holders* known = find_value(holders_, name);
-    return known == nullptr ? 0 : 1 + known->others.size();
+    return known == nullptr ? Held{} : Held{1 + known->others.size(), known->first};
   }
 
   /// A number that a caller keeps here under `key`, such as how far a series of names made up from it is all
@@ -85,7 +92,15 @@ class NameCensus {
     std::vector<NodeId> others;  ///< Most names have one holder, which then costs nothing more.
   };
 
-  StringMap<Holders> holders_;
+  /// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's
+  /// hash with it, so that a search for a name that is not there compares the hashes in its bucket instead of
+  /// hashing each name again: most searches of an import are for names that are free.
+  struct KeptHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return StringHash{}(name); }
+  };
+
+  std::unordered_map<std::string, Holders, KeptHash, std::equal_to<>> holders_;
   StringMap<std::size_t> marks_;
 };
 

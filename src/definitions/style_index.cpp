@@ -17,17 +17,17 @@ bool is_style(const Document& doc, NodeId id) {
 
 }  // namespace
 
-std::vector<NodeId> StyleIndex::styles_with_id(const Document& doc, std::string_view id) {
+NameCensus::Held StyleIndex::styles_with_id(const Document& doc, std::string_view id) {
   const auto walk = [&] {
-    std::vector<NodeId> found;
+    NameCensus::Held found;
     for (const NodeId style : doc.children(doc.root())) {
       if (doc.is(style, ns::w, "style") && text::word_attribute(doc, style, "styleId") == id) {
-        found.push_back(style);
+        if (found.count++ == 0) found.any = style;
       }
     }
     return found;
   };
-  return with(doc, walk, [&](const StyleIndex& index) { return index.with_id(id); });
+  return with(doc, walk, [&](const StyleIndex& index) { return index.id_census_.held(id); });
 }
 
 std::optional<std::vector<NodeId>> StyleIndex::with_name(std::string_view name) const {

@@ -31,11 +31,8 @@ class StyleIndex {
 
   void bring_up_to_date(const Document& doc);
 
-  /// The styles whose `w:styleId` is `id`, in no particular order, from the index of `doc` or a walk.
-  static std::vector<NodeId> styles_with_id(const Document& doc, std::string_view id);
-
-  /// The styles whose `w:styleId` is `id`, in no particular order.
-  std::vector<NodeId> with_id(std::string_view id) const { return id_census_.holders(id); }
+  /// How many styles have `id` as their `w:styleId`, and one of them, from the index of `doc` or a walk.
+  static NameCensus::Held styles_with_id(const Document& doc, std::string_view id);
 
   /// The styles whose one `w:name` has `name` as its `w:val`, in no particular order. None when some style
   /// has several `w:name`, which a search must meet in document order.

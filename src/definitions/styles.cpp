@@ -43,10 +43,10 @@ std::optional<std::string_view> name_of(const Document& doc, NodeId style) {
   return name ? text::word_attribute(doc, *name, "val") : std::nullopt;
 }
 
-/// The one style of `candidates`. `criterion` names what several of them would have in common.
-std::optional<NodeId> only_style(const std::vector<NodeId>& candidates, std::string_view criterion) {
-  if (candidates.size() > 1) throw Error::invalid("Multiple style {}", criterion);
-  return candidates.empty() ? std::nullopt : std::optional(candidates.front());
+/// The one style of those found. `criterion` names what several of them would have in common.
+std::optional<NodeId> only_style(const NameCensus::Held& found, std::string_view criterion) {
+  if (found.count > 1) throw Error::invalid("Multiple style {}", criterion);
+  return found.count == 0 ? std::nullopt : std::optional(found.any);
 }
 
 std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_id) {
@@ -56,15 +56,15 @@ std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_i
 /// The style with that display name and kind, found as a walk through the styles in document order would.
 std::optional<NodeId> style_named(const Document& doc, std::string_view display_name,
                                   std::optional<std::string_view> kind) {
-  using Candidates = std::optional<std::vector<NodeId>>;
+  using Candidates = std::optional<NameCensus::Held>;
   const Candidates candidates = StyleIndex::with(
       doc, [] { return Candidates(); },
       [&](const StyleIndex& styles) -> Candidates {
         const std::optional<std::vector<NodeId>> named = styles.with_name(display_name);
         if (!named) return std::nullopt;
-        std::vector<NodeId> matches;
+        NameCensus::Held matches;
         for (const NodeId id : *named) {
-          if (!kind || styles.kind(id) == *kind) matches.push_back(id);
+          if ((!kind || styles.kind(id) == *kind) && matches.count++ == 0) matches.any = id;
         }
         return matches;
       });
@@ -99,7 +99,7 @@ std::string kind_of_base(const std::optional<Xml>& part, std::string_view style_
 }
 
 void check_id_is_free(const Document& doc, std::string_view style_id) {
-  if (!StyleIndex::styles_with_id(doc, style_id).empty()) throw Error::invalid("Style ID already exists");
+  if (StyleIndex::styles_with_id(doc, style_id).count > 0) throw Error::invalid("Style ID already exists");
 }
 
 void append_properties(Document& style, std::string_view name, const std::vector<Bytes>& fragments) {

@@ -7,7 +7,6 @@
 #include "text/word.hpp"
 
 namespace tavix::importing {
-namespace {}  // namespace
 
 std::string_view part_type_of(Kind kind) {
   return kind == Kind::numbering ? definitions::numbering_part : definitions::styles_part;
@@ -58,10 +57,10 @@ void Definitions::rename_style(const Staged& style) {
 Definitions::Entry& Definitions::style_entry(std::string_view id) {
   if (Entry* known = find_value(styles_, id)) return *known;
   const xml::XmlRead doc = source_part(Kind::styles).xml.read();
-  const std::vector<NodeId> found = definitions::StyleIndex::styles_with_id(*doc, id);
-  if (found.empty()) throw Error::invalid("Missing style {}", id);
-  if (found.size() > 1) throw Error::invalid("Ambiguous style {}", id);
-  return styles_.emplace(std::string(id), Entry{.node = found.front()}).first->second;
+  const definitions::NameCensus::Held found = definitions::StyleIndex::styles_with_id(*doc, id);
+  if (found.count == 0) throw Error::invalid("Missing style {}", id);
+  if (found.count > 1) throw Error::invalid("Ambiguous style {}", id);
+  return styles_.emplace(std::string(id), Entry{.node = found.any}).first->second;
 }
 
 Definitions::Entry& Definitions::numbering_entry(AskedNumbering& index, std::int64_t id) {
