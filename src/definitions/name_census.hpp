@@ -17,11 +17,10 @@ class NameCensus {
  public:
   /// Gives the census's copy of the name, which lasts as long as the name has a holder.
   const std::string& add(std::string_view name, NodeId holder) {
-    if (const auto known = holders_.find(name); known != holders_.end()) {
-      known->second.others.push_back(holder);
-      return known->first;
-    }
-    return holders_.emplace(std::string(name), Holders{holder, {}}).first->first;
+    // Most names are new, so the name is hashed once, as it goes in.
+    const auto [known, is_new] = holders_.try_emplace(std::string(name), Holders{holder, {}});
+    if (!is_new) known->second.others.push_back(holder);
+    return known->first;
   }
 
   /// Requires `holder` to hold `name`.
