@@ -5,12 +5,24 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/containers.hpp"
 #include "xml/node_id.hpp"
 
 namespace tavix::definitions {
+
+/// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's hash
+/// with it, so that a search for a name that is not there compares the hashes in its bucket instead of hashing
+/// each name again: most searches for a name that an import makes up are for one that is free.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return StringHash{}(name); }
+};
+
+/// Names, searched by `std::string_view`.
+using Names = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
 /// The nodes that hold each name, kept as names come and go.
 class NameCensus {
@@ -91,15 +103,7 @@ class NameCensus {
     std::vector<NodeId> others;  ///< Most names have one holder, which then costs nothing more.
   };
 
-  /// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's
-  /// hash with it, so that a search for a name that is not there compares the hashes in its bucket instead of
-  /// hashing each name again: most searches of an import are for names that are free.
-  struct KeptHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return StringHash{}(name); }
-  };
-
-  std::unordered_map<std::string, Holders, KeptHash, std::equal_to<>> holders_;
+  std::unordered_map<std::string, Holders, NameHash, std::equal_to<>> holders_;
   StringMap<std::size_t> marks_;
 };
 

@@ -29,7 +29,7 @@ using Space = StoryIndex::Space;
 /// What the stories of a tree hold, as a walk through them finds it.
 struct Walked {
   std::array<NumberSet, 3> spaces;  ///< By `StoryIndex::Space`.
-  NameCensus bookmark_names;
+  definitions::Names bookmark_names;
 };
 
 /// The stories of one tree of the destination: read through the tree's index, or walked once where the
@@ -45,17 +45,17 @@ NumberSet& space_of(Walked& walked, Space space) { return walked.spaces[static_c
 
 /// What the styles part holds, as a walk through it finds it.
 struct WalkedStyles {
-  NameCensus ids;
-  NameCensus names;
+  definitions::Names ids;
+  definitions::Names names;
 };
 
 /// Refuses a style with several names, where it stands.
 std::shared_ptr<WalkedStyles> walk_styles(const Document& doc) {
   auto found = std::make_shared<WalkedStyles>();
   for (const NodeId style : text::children_named(doc, doc.root(), "style")) {
-    if (const auto id = word_attribute(doc, style, "styleId")) found->ids.add(*id, style);
+    if (const auto id = word_attribute(doc, style, "styleId")) found->ids.emplace(*id);
     if (const std::optional<NodeId> name = text::unique_child(doc, style, "name")) {
-      if (const auto value = word_attribute(doc, *name, "val")) found->names.add(*value, style);
+      if (const auto value = word_attribute(doc, *name, "val")) found->names.emplace(*value);
     }
   }
   return found;
@@ -66,7 +66,7 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
     const xml::Element& element = doc.element(id);
     const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
     if (starts_bookmark) {
-      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.add(*name, id);
+      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.emplace(*name);
     }
     if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
       space_of(found, Space::bookmark).insert(integer(element.attribute(ns::w, "id")));
@@ -132,7 +132,7 @@ std::vector<StoryTree> story_trees(PackageData& destination) {
   return trees;
 }
 
-/// Runs `use(const NumberSet&)` or `use(const NameCensus&)` on what one tree's stories hold of a kind.
+/// Runs `use(const Walked&)` or `use(StoryIndex&)` on what one tree's stories hold.
 template <class Use>
 auto with_stories(const StoryTree& tree, Use&& use) {
   if (tree.walked) return use(*tree.walked);
@@ -190,6 +190,12 @@ std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Cand
   return number;
 }
 
+/// `first_unheld` among the names that a walk found, which does not last long enough to be worth marking.
+std::size_t first_unheld(const definitions::Names& held, std::size_t from, const NameSet::Candidates& candidate) {
+  while (held.contains(candidate(from))) ++from;
+  return from;
+}
+
 /// Where each of `count` censuses holds names, the first number whose candidate none holds. A census may hold
 /// the first that another leaves free, so the search goes round until all agree.
 template <class EachCensus>
@@ -197,7 +203,7 @@ std::size_t first_unheld_in_all(EachCensus each_census, std::size_t count, std::
                                 const NameSet::Candidates& candidate) {
   std::size_t agreeing = 0;  // The censuses in a row, up to the last asked, that lack the candidate of `from`.
   while (agreeing < count) {
-    each_census([&](NameCensus& held) {
+    each_census([&](auto& held) {
       if (agreeing == count) return;
       const std::size_t number = first_unheld(held, from, candidate);
       agreeing = number == from ? agreeing + 1 : 1;
@@ -230,7 +236,7 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
 
 /// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
 void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<WalkedStyles>& walked,
-                    NameCensus WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
+                    definitions::Names WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
   names.look_up_in([styles, walked, walked_census, census](std::size_t from, const NameSet::Candidates& candidate) {
     if (walked) return first_unheld((*walked).*walked_census, from, candidate);
     const xml::XmlRead doc = styles.read();

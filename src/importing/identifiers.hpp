@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "definitions/name_census.hpp"
 #include "package/package_data.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
@@ -97,8 +99,9 @@ class NameSet {
  private:
   std::string numbered(std::string_view base, std::size_t number) const;
 
-  StringSet given_;
-  StringMap<std::size_t> numbers_;  ///< Where `fresh` left off, by the first name that it tries for a base.
+  definitions::Names given_;
+  /// Where `fresh` left off, by the first numbered name that it tries for a base.
+  std::unordered_map<std::string, std::size_t, definitions::NameHash, std::equal_to<>> numbers_;
   std::size_t max_length_;
   Unheld unheld_;
 };
