@@ -13,9 +13,9 @@
 
 namespace tavix::definitions {
 
-/// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's hash
-/// with it, so that a search for a name that is not there compares the hashes in its bucket instead of hashing
-/// each name again: most searches for a name that an import makes up are for one that is free.
+/// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's
+/// hash with it, so that a search for a name that is not there compares the hashes in its bucket instead of
+/// hashing each name again: most searches for a name that an import makes up are for one that is free.
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const { return StringHash{}(name); }

@@ -48,7 +48,9 @@ class NumberingIndex {
   const NumberSet* values(Field field) const;
 
   /// The values of `space` in use.
-  const NumberSet& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)].census; }
+  const NumberSet& used(Space space) const noexcept {
+    return spaces_[static_cast<std::size_t>(space)].census;
+  }
 
   /// Whether some value of an import's space is no integer, which only a walk through the part can report.
   bool needs_walk() const noexcept;

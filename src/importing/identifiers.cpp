@@ -191,7 +191,8 @@ std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Cand
 }
 
 /// `first_unheld` among the names that a walk found, which does not last long enough to be worth marking.
-std::size_t first_unheld(const definitions::Names& held, std::size_t from, const NameSet::Candidates& candidate) {
+std::size_t first_unheld(const definitions::Names& held, std::size_t from,
+                         const NameSet::Candidates& candidate) {
   while (held.contains(candidate(from))) ++from;
   return from;
 }
@@ -201,7 +202,8 @@ std::size_t first_unheld(const definitions::Names& held, std::size_t from, const
 template <class EachCensus>
 std::size_t first_unheld_in_all(EachCensus each_census, std::size_t count, std::size_t from,
                                 const NameSet::Candidates& candidate) {
-  std::size_t agreeing = 0;  // The censuses in a row, up to the last asked, that lack the candidate of `from`.
+  std::size_t agreeing =
+      0;  // The censuses in a row, up to the last asked, that lack the candidate of `from`.
   while (agreeing < count) {
     each_census([&](auto& held) {
       if (agreeing == count) return;
@@ -237,13 +239,14 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
 /// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
 void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<WalkedStyles>& walked,
                     definitions::Names WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
-  names.look_up_in([styles, walked, walked_census, census](std::size_t from, const NameSet::Candidates& candidate) {
-    if (walked) return first_unheld((*walked).*walked_census, from, candidate);
-    const xml::XmlRead doc = styles.read();
-    const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate); };
-    return StyleIndex::with(
-        *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate); });
-  });
+  names.look_up_in(
+      [styles, walked, walked_census, census](std::size_t from, const NameSet::Candidates& candidate) {
+        if (walked) return first_unheld((*walked).*walked_census, from, candidate);
+        const xml::XmlRead doc = styles.read();
+        const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate); };
+        return StyleIndex::with(
+            *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate); });
+      });
 }
 
 IdSpace::Holdings numbering_holdings(const Xml& numbering, const std::shared_ptr<WalkedNumbering>& walked,

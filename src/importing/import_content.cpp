@@ -27,9 +27,11 @@ std::vector<NodeId> receive(const Xml& tree, const Document& staged, Insert inse
 
 std::vector<NodeId> insert_styles(Document& doc, const Document& staged) {
   constexpr std::array<std::string_view, 1> styles = {"style"};
-  return schema::insert_runs_in_order(doc, doc.root(), ns::w, styles, [&](std::span<const std::size_t> indexes) {
-    return std::vector<std::vector<NodeId>>{doc.import_all_at(staged, staged.sequence(), doc.root(), indexes[0])};
-  })[0];
+  return schema::insert_runs_in_order(
+      doc, doc.root(), ns::w, styles, [&](std::span<const std::size_t> indexes) {
+        return std::vector<std::vector<NodeId>>{
+            doc.import_all_at(staged, staged.sequence(), doc.root(), indexes[0])};
+      })[0];
 }
 
 /// Both kinds of definition come in together, so that their node ids follow the order of staging.

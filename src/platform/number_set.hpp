@@ -115,7 +115,7 @@ class NumberSet {
 
   std::vector<std::uint32_t> small_;  ///< How often each small number is present, by number.
   std::unordered_map<std::int64_t, std::uint32_t> counts_;  ///< Likewise for the others.
-  std::map<std::int64_t, std::int64_t> runs_;  ///< The first and the last number of each run.
+  std::map<std::int64_t, std::int64_t> runs_;               ///< The first and the last number of each run.
 };
 
 }  // namespace tavix

@@ -86,7 +86,8 @@ class KnownOrder {
         if (!first) first = child;
       }
       const auto later = std::ranges::lower_bound(firsts_, run.slot, {}, &Rank::slot);
-      if (first && (later == firsts_.end() || later->slot != run.slot)) firsts_.insert(later, {*first, run.slot});
+      if (first && (later == firsts_.end() || later->slot != run.slot))
+        firsts_.insert(later, {*first, run.slot});
     }
     if (!catch_up(doc, parent, true)) type_ = nullptr;
   }

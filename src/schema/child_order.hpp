@@ -42,10 +42,10 @@ std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& t
                                      const std::function<NodeId(std::size_t)>& insert);
 
 /// `insert_ordered` for runs of new children, one run for each of `slots`: `insert(indexes)` puts the run of
-/// `slots[i]` together at `indexes[i]`, the index that `ordered_position` gives for that slot in the list as it
-/// stood (runs that share an index in the order of their slots), changes nothing else among the children of
-/// `parent`, and returns the runs in the order of `slots`. None, having changed nothing, when a child has no
-/// slot.
+/// `slots[i]` together at `indexes[i]`, the index that `ordered_position` gives for that slot in the list as
+/// it stood (runs that share an index in the order of their slots), changes nothing else among the children
+/// of `parent`, and returns the runs in the order of `slots`. None, having changed nothing, when a child has
+/// no slot.
 std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
     Document& doc, NodeId parent, const Type& type, std::span<const std::uint32_t> slots,
     const std::function<std::vector<std::vector<NodeId>>(std::span<const std::size_t>)>& insert);

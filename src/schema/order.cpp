@@ -104,7 +104,8 @@ std::vector<std::vector<NodeId>> insert_runs_in_order(
     slots.push_back(placed.slot);
   }
   if (type == nullptr) return insert({});
-  std::optional<std::vector<std::vector<NodeId>>> inserted = insert_runs_ordered(doc, parent, *type, slots, insert);
+  std::optional<std::vector<std::vector<NodeId>>> inserted =
+      insert_runs_ordered(doc, parent, *type, slots, insert);
   if (!inserted) throw needs_index(unranked(doc, parent, type));
   return std::move(*inserted);
 }
