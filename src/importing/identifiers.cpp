@@ -142,6 +142,20 @@ auto with_stories(const StoryTree& tree, Use&& use) {
   return StoryIndex::with(*doc, tree.story, walk, [&](StoryIndex& index) { return use(index); });
 }
 
+/// The first value at or above `from` that each of `count` holders leaves free, where `next(i, value)` gives
+/// the first that holder `i` leaves free at or above `value`, or none when there is none. A holder may hold
+/// the first that another leaves free, so the search goes round until all agree.
+template <class Value, class Next>
+std::optional<Value> first_free_in_all(std::size_t count, Value from, Next&& next) {
+  for (std::size_t agreeing = 0, holder = 0; agreeing < count; holder = (holder + 1) % count) {
+    const std::optional<Value> free = next(holder, from);
+    if (!free) return std::nullopt;
+    agreeing = *free == from ? agreeing + 1 : 1;
+    from = *free;
+  }
+  return from;
+}
+
 IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, Space space) {
   return [trees = std::move(trees), space](std::int64_t from) -> std::optional<IdSpace::Free> {
     const auto census_of = [space](const auto& held) -> const NumberSet& {
@@ -151,21 +165,16 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
         return held.used(space);
       }
     };
-    // Each tree may hold the first id that another leaves free, so the search goes round until all agree.
-    for (std::size_t agreeing = 0; agreeing < trees->size();) {
-      for (const StoryTree& tree : *trees) {
-        const std::optional<std::int64_t> free =
-            with_stories(tree, [&](const auto& held) { return census_of(held).next_absent(from); });
-        if (!free) return std::nullopt;
-        agreeing = *free == from ? agreeing + 1 : 1;
-        from = *free;
-        if (agreeing == trees->size()) break;
-      }
-    }
-    IdSpace::Free free{from, std::nullopt};
+    const std::optional<std::int64_t> first =
+        first_free_in_all(trees->size(), from, [&](std::size_t tree, std::int64_t id) {
+          return with_stories((*trees)[tree],
+                              [&](const auto& held) { return census_of(held).next_absent(id); });
+        });
+    if (!first) return std::nullopt;
+    IdSpace::Free free{*first, std::nullopt};
     for (const StoryTree& tree : *trees) {
       const std::optional<std::int64_t> next =
-          with_stories(tree, [&](const auto& held) { return census_of(held).next_present(from); });
+          with_stories(tree, [&](const auto& held) { return census_of(held).next_present(*first); });
       if (next && (!free.end || *next < *free.end)) free.end = next;
     }
     return free;
@@ -197,42 +206,18 @@ std::size_t first_unheld(const definitions::Names& held, std::size_t from,
   return from;
 }
 
-/// Where each of `count` censuses holds names, the first number whose candidate none holds. A census may hold
-/// the first that another leaves free, so the search goes round until all agree.
-template <class EachCensus>
-std::size_t first_unheld_in_all(EachCensus each_census, std::size_t count, std::size_t from,
-                                const NameSet::Candidates& candidate) {
-  std::size_t agreeing =
-      0;  // The censuses in a row, up to the last asked, that lack the candidate of `from`.
-  while (agreeing < count) {
-    each_census([&](auto& held) {
-      if (agreeing == count) return;
-      const std::size_t number = first_unheld(held, from, candidate);
-      agreeing = number == from ? agreeing + 1 : 1;
-      from = number;
-    });
-  }
-  return from;
-}
-
 void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> trees) {
   names.look_up_in([trees](std::size_t from, const NameSet::Candidates& candidate) {
-    const auto each_census = [&](auto&& visit) {
-      for (StoryTree& tree : *trees) {
-        if (tree.walked) {
-          visit(tree.walked->bookmark_names);
-          continue;
+    const auto unheld_in = [&](std::size_t tree, std::size_t number) {
+      return std::optional(with_stories((*trees)[tree], [&](auto& held) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
+          return first_unheld(held.bookmark_names, number, candidate);
+        } else {
+          return first_unheld(held.bookmark_names(), number, candidate);
         }
-        with_stories(tree, [&](auto& held) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
-            visit(held.bookmark_names);
-          } else {
-            visit(held.bookmark_names());
-          }
-        });
-      }
+      }));
     };
-    return first_unheld_in_all(each_census, trees->size(), from, candidate);
+    return *first_free_in_all(trees->size(), from, unheld_in);
   });
 }
 

@@ -86,8 +86,9 @@ class KnownOrder {
         if (!first) first = child;
       }
       const auto later = std::ranges::lower_bound(firsts_, run.slot, {}, &Rank::slot);
-      if (first && (later == firsts_.end() || later->slot != run.slot))
+      if (first && (later == firsts_.end() || later->slot != run.slot)) {
         firsts_.insert(later, {*first, run.slot});
+      }
     }
     if (!catch_up(doc, parent, true)) type_ = nullptr;
   }
@@ -230,6 +231,7 @@ std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
   std::vector<std::vector<NodeId>> inserted = insert(indexes);
   if (known) {
     std::vector<Run> runs;
+    runs.reserve(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) runs.push_back({slots[i], indexes[i], inserted[i]});
     auto& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
