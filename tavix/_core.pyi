@@ -265,8 +265,8 @@ class Package:
         """Write `bytes()` to a file, whole or not at all.
 
         An existing file's permissions are kept and a new one is private (0600). A symbolic link is itself replaced.
-        The file and then its directory are flushed to stable storage before the call returns; an OSError from the
-        flush of the directory comes with the new file already in place.
+        The file and then its directory are flushed to stable storage before the call returns, unless the file system
+        cannot flush a directory; an OSError from opening or flushing the directory comes with the new file in place.
         """
 
 @final

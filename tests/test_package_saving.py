@@ -236,13 +236,16 @@ SAVE_WATCHED = """
 import json, os, sys
 from tavix._core import Package
 package = Package.new()
-directory, path, variables = sys.argv[1:]
+directory, path, log, variables = sys.argv[1:]
 os.chdir(directory)
 os.environ.update(json.loads(variables))
 try:
     package.save(path)
 except OSError as error:
-    print(f"{type(error).__name__}: {error}")
+    print(json.dumps([type(error).__name__, error.errno, error.strerror, error.filename, error.args, str(error)]))
+finally:
+    with open(log, "a") as calls:
+        print("returned", file=calls)
 """
 
 
@@ -255,54 +258,65 @@ def flushes(tmp_path_factory):
     return library
 
 
-def save_watched(flushes, directory, path, directory_errno=None):
-    """Saves a new package to `path` from `directory`, in an interpreter that preloads `flushes`. Gives the
-    OSError that it raised, as "type: message", or None, and the calls that `flushes` logged during the save."""
+def save_watched(flushes, directory, path, **failures):
+    """Saves a new package to `path` from `directory`, in an interpreter that preloads `flushes` with the
+    `failures` as its variables. Gives the OSError that it raised, as type name, errno, strerror, filename, args
+    and text, or None; and the calls that `flushes` logged, then "returned" once `save` had returned."""
     log = directory.parent / f"{directory.name}.log"
-    variables = {"FLUSHES_LOG": str(log)}
-    if directory_errno is not None:
-        variables["FLUSHES_DIRECTORY_ERRNO"] = str(directory_errno)
+    variables = {"FLUSHES_LOG": str(log)} | {name: str(value) for name, value in failures.items()}
     preloaded = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(flushes)]))
     done = subprocess.run(
-        [sys.executable, "-P", "-B", "-c", SAVE_WATCHED, str(directory), path, json.dumps(variables)],
+        [sys.executable, "-P", "-B", "-c", SAVE_WATCHED, str(directory), path, str(log), json.dumps(variables)],
         env={**os.environ, "LD_PRELOAD": preloaded},
         capture_output=True,
         text=True,
         check=True,
     )
-    return done.stdout.strip() or None, log.read_text().splitlines()
+    error = json.loads(done.stdout) if done.stdout else None
+    return error, log.read_text().splitlines()
 
 
 @pytest.mark.parametrize("named", ["absolute", "bare"])
-def test_save_flushes_the_directory_after_the_rename(flushes, tmp_path, named):
+def test_save_flushes_the_directory_after_the_rename_and_before_it_returns(flushes, tmp_path, named):
     directory = tmp_path / "saved"
     directory.mkdir()
     path = str(directory / "a.docx") if named == "absolute" else "a.docx"
     error, calls = save_watched(flushes, directory, path)
 
     assert error is None
-    assert len(calls) == 3, calls
+    assert len(calls) == 4, calls
     assert calls[0] == "fsync file"
-    assert re.fullmatch(rf"rename \S*/\.tmp[A-Za-z0-9]{{6}} {re.escape(path)}", calls[1])
+    renamed = re.fullmatch(rf"rename (\S*)/\.tmp[A-Za-z0-9]{{6}} {re.escape(path)}", calls[1])
+    assert renamed and os.path.samefile(renamed[1], directory)
     held = directory.stat()
-    assert calls[2] == f"fsync directory {held.st_dev} {held.st_ino}"
+    assert calls[2:] == [f"fsync directory {held.st_dev} {held.st_ino}", "returned"]
     assert (directory / "a.docx").read_bytes() == Package.new().bytes()
 
 
 @pytest.mark.parametrize(
-    "os_code, raised",
-    [(errno.EINVAL, None), (errno.EOPNOTSUPP, None), (errno.EIO, "OSError"), (errno.EACCES, "PermissionError")],
+    "failing, os_code, raised",
+    [
+        ("FLUSHES_DIRECTORY_ERRNO", errno.EINVAL, None),
+        ("FLUSHES_DIRECTORY_ERRNO", errno.EOPNOTSUPP, None),
+        ("FLUSHES_DIRECTORY_ERRNO", errno.EIO, "OSError"),
+        ("FLUSHES_DIRECTORY_ERRNO", errno.EACCES, "PermissionError"),
+        ("FLUSHES_OPEN_DIRECTORY_ERRNO", errno.EACCES, "PermissionError"),
+    ],
+    ids=["flush EINVAL", "flush EOPNOTSUPP", "flush EIO", "flush EACCES", "open EACCES"],
 )
-def test_a_failed_directory_flush_leaves_the_new_file_in_place(flushes, tmp_path, os_code, raised):
+def test_a_failed_directory_flush_leaves_the_new_file_in_place(flushes, tmp_path, failing, os_code, raised):
+    """Only a file system that cannot flush a directory at all passes for one that did."""
     directory = tmp_path / "saved"
     directory.mkdir()
     target = directory / "a.docx"
     target.write_bytes(b"precious")
-    error, calls = save_watched(flushes, directory, str(target), os_code)
+    error, calls = save_watched(flushes, directory, str(target), **{failing: os_code})
 
-    assert calls[-1].startswith("fsync directory ")
+    assert calls[0] == "fsync file" and calls[1].startswith("rename ") and calls[-1] == "returned"
     if raised is None:
         assert error is None
     else:
-        assert error.startswith(f"{raised}: ") and os.strerror(os_code) in error
+        words = os.strerror(os_code)
+        message = f"{words} (os error {os_code})"
+        assert error == [raised, os_code, words, str(target), [message], f"[Errno {os_code}] {words}: {str(target)!r}"]
     assert (os.listdir(directory), target.read_bytes()) == (["a.docx"], Package.new().bytes())

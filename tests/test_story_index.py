@@ -42,7 +42,7 @@ BODY = word.blocks(
     word.table(["cell one", "cell two"], [word.blocks("in a row", "below it"), ""]),
     word.paragraph(word.bookmark("marked", id=7), " and ", word.simple_field("PAGE", "3")),
     "<w:sdt><w:sdtContent><w:p><w:r><w:t>opaque</w:t></w:r></w:p></w:sdtContent></w:sdt>",
-    word.paragraph(word.hyperlink("linked"), " text"),
+    word.paragraph(word.hyperlink("linked"), " text", "<w:r><w:br/></w:r>", word.field("PAGE", "3"), " on"),
     "the seller pays",
 )
 INSERTED = [
@@ -54,6 +54,7 @@ INSERTED = [
     "<w:sectPr/>",
 ]
 TEXTS = ["", "x", "vendor", "two words", "a\nb", "seller"]
+STRICT = "http://purl.oclc.org/ooxml/wordprocessingml/main"
 
 
 class Document:
@@ -71,7 +72,10 @@ class Document:
     def stories(self, package=None):
         """Stories of one tree in a fixed order: document, body and cells, in both views."""
         xml = (package or self.package).xml((package or self.package).main_part)
-        containers = [xml.root, *(id for id in xml.element_ids() if xml.qname(id) in {(W, "body"), (W, "tc")})]
+        kinds = {(W, "body"), (W, "tc"), (W, "tbl")}
+        containers = [xml.root, *(id for id in xml.element_ids() if xml.qname(id) in kinds)]
+        # One paragraph of the body stands for the stories of a single paragraph.
+        containers += [id for id in xml.element_ids() if xml.qname(id) == (W, "p")][1:2]
         return [NativeStory(xml, id, view) for id in containers for view in ("current", "original")]
 
     def named(self, *locals_):
@@ -126,9 +130,37 @@ class Document:
 
     def edit_rename(self):
         renames = [("p", "sdt"), ("sdt", "p"), ("tbl", "p"), ("t", "delText"), ("delText", "t"), ("ins", "del")]
+        # Containers and story elements too, and names that keep their local name in another namespace.
+        renames += [("tc", "p"), ("p", "tc"), ("tr", "sdt"), ("body", "p"), ("sectPr", "p"), ("pPr", "rPr")]
         old, new = self.choice(renames)
         if target := self.choice(self.named(old)):
-            self.xml.rename(target, W, new)
+            self.xml.rename(target, self.choice([W, W, STRICT]), new, "s" if self.random.random() < 0.3 else None)
+
+    def edit_loose(self):
+        # Text and comments straight in a container, which no row shows.
+        if parent := self.choice(self.named("body", "tc", "sdtContent")):
+            index = self.random.randint(0, self.xml.child_count(parent))
+            if self.random.random() < 0.5:
+                self.xml.insert_text(parent, index, self.choice(["loose", " "]))
+            else:
+                self.xml.insert_comment(parent, index, "note")
+
+    def edit_attribute(self):
+        if target := self.choice(self.named("br", "fldChar")):
+            local = "type" if self.xml.qname(target)[1] == "br" else "fldCharType"
+            self.xml.set_attribute(target, W, local, self.choice(["page", "textWrapping", "begin", "end"]))
+
+    def edit_opaque_content(self):
+        if parent := self.choice(self.named("sdtContent")):
+            self.xml.insert_xml(parent, 0, word.blocks("inside", word.table(["hidden cell"])).encode())
+
+    def edit_copy(self):
+        if (target := self.choice(self.named("p", "tbl", "sdt"))) and (parent := self.choice(self.named("body", "tc"))):
+            self.xml.copy(target, parent, self.random.randint(0, self.xml.child_count(parent)))
+
+    def edit_replace_node(self):
+        if target := self.choice(self.named("p", "tbl", "sdt", "r")):
+            self.xml.replace_node(target, markup(self.choice(INSERTED + [word.run("swapped")])))
 
     def edit_move(self):
         moved, parent = self.choice(self.named("p", "r")), self.choice(self.named("body", "tc", "p"))

@@ -83,6 +83,14 @@ def texts(reading):
     return ["".join(text.text for text in paragraph.iter(w("t"))) for paragraph in reading.root.iter(w("p"))]
 
 
+def looked_up(collection, ident):
+    """The comment or note of that id, or None while there is none yet."""
+    try:
+        return collection.get(ident).text
+    except KeyError:
+        return None
+
+
 def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
     package = package_of(word.blocks(*slots("plain", "other", "tracked", "comment", "note", "link", "mark")))
     story, (xml, body) = main_story(package), body_of(package)
@@ -120,6 +128,7 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
             lambda: (xml.element_ids(), xml.position(table.node_id), comments.items(), package.relationships(MAIN)),
             lambda: (bookmarks.find("mark_0"), [each.range for each in bookmarks.items()[:3]]),
             lambda: (table.cells(-1), table.cells(0)),
+            lambda: (looked_up(comments, 0), looked_up(comments, ROUNDS // 2), looked_up(notes, 1)),
             lambda: _core.analyze(xml),
             lambda: _core.validate_package(package),
         ],

@@ -1,6 +1,7 @@
 """Validation against the bundled XSD files: what libxml2 is shown, what comes back, and the files it compiles from."""
 
 import ctypes
+import errno
 import functools
 import os
 import pathlib
@@ -212,8 +213,11 @@ def test_a_thread_needs_files_until_it_has_compiled_them_once(tmp_path, monkeypa
     monkeypatch.setenv("TMPDIR", str(directory))
 
     def work():
-        with pytest.raises(FileNotFoundError):
+        with pytest.raises(FileNotFoundError) as caught:
             Analysis(document(""))
+        error, words = caught.value, os.strerror(errno.ENOENT)
+        assert (error.errno, error.strerror, error.filename) == (errno.ENOENT, words, None)
+        assert (error.args, str(error)) == ((f"{words} (os error 2)",), f"[Errno 2] {words}")
         directory.mkdir()
         Analysis(document(""))
         directory.rmdir()

@@ -1,11 +1,15 @@
 #include "comments/anchors.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "definitions/markup.hpp"
 #include "platform/containers.hpp"
+#include "platform/number_set.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
+#include "text/word_ids.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -13,6 +17,7 @@ namespace {
 constexpr std::string_view range_start = "commentRangeStart";
 constexpr std::string_view range_end = "commentRangeEnd";
 constexpr std::string_view reference = "commentReference";
+constexpr std::array<std::string_view, 3> marker_names{range_start, range_end, reference};
 
 [[noreturn]] void refuse_anchors() {
   throw Error::unsupported("Reply needs one complete anchor in the main story");
@@ -57,21 +62,29 @@ bool is_bare_run(const Document& doc, NodeId id) {
 
 }  // namespace
 
-std::vector<NodeId> markers(const Document& doc) {
-  std::vector<NodeId> found;
-  for (const NodeId id : doc.descendants(doc.root())) {
-    const std::string_view local = text::name(doc, id);
-    if (local == range_start || local == range_end || local == reference) found.push_back(id);
-  }
-  return found;
+std::int64_t free_marker_id(const Document& doc, std::int64_t from) {
+  std::int64_t free = from;
+  text::with_word_ids(doc, marker_names, [&](const text::WordIds& ids) {
+    if (std::ranges::any_of(marker_names, [&](std::string_view local) { return ids.malformed(local) > 0; })) {
+      throw Error::invalid("Invalid comment linkage ID");
+    }
+    free = first_absent_in_all(marker_names, from, [&](std::string_view local, std::int64_t number) {
+      return ids.numbers(local).first_absent(number);
+    });
+  });
+  return free;
 }
 
 std::vector<NodeId> markers_of(const Document& doc, const CommentIds& ids) {
-  std::vector<NodeId> found = markers(doc);
-  std::erase_if(found, [&](NodeId marker) {
-    const std::optional<std::int64_t> id = text::word_id(doc, marker);
-    return !id || !ids.contains(*id);
+  std::vector<NodeId> found;
+  text::with_word_ids(doc, [&](const text::WordIds& indexed) {
+    for (const std::int64_t id : ids) {
+      for (const std::string_view local : marker_names) {
+        std::ranges::copy(indexed.numbered(local, id), std::back_inserter(found));
+      }
+    }
   });
+  std::ranges::sort(found);
   return found;
 }
 

@@ -17,10 +17,10 @@ struct Anchors {
   NodeId end;
 };
 
-/// The markers of all comments, in document order.
-std::vector<NodeId> markers(const Document& doc);
+/// The smallest id at or above `from` that no marker has. Throws `Invalid` when a marker's id is no integer.
+std::int64_t free_marker_id(const Document& doc, std::int64_t from);
 
-/// The markers of those comments, in document order.
+/// The markers of those comments, in no particular order.
 std::vector<NodeId> markers_of(const Document& doc, const CommentIds& ids);
 
 /// Throws `Unsupported` unless the comment has exactly one of each marker.

@@ -3,6 +3,7 @@
 #include "comments/anchors.hpp"
 #include "comments/roots.hpp"
 #include "definitions/parts.hpp"
+#include "definitions/record_follower.hpp"
 #include "platform/containers.hpp"
 
 namespace tavix::comments {
@@ -25,11 +26,23 @@ std::vector<Comment> Comments::items() const {
 }
 
 Comment Comments::get(std::int64_t ident) const {
-  std::optional<Comment> found = find_only(
-      items(), [&](const Comment& comment) { return comment.id() == ident; },
-      [] { return Error::invalid("Ambiguous comment ID"); });
-  if (!found) throw Error::missing("{}", ident);
-  return *std::move(found);
+  const std::optional<Xml> part = definitions::part_xml(package, part_type(Kind::comments));
+  if (!part) throw Error::missing("{}", ident);
+  const xml::XmlRead doc = part->read();
+  auto [matches, unreadable] = with_part_index(*doc, Kind::comments, [&](const PartIndex& index) {
+    return std::pair(index.comments_with_id(ident), index.comments_without_id());
+  });
+  // In the order of the part, the first comment whose id is unreadable or that matches a second time fails.
+  if (!unreadable.empty()) {
+    definitions::sort_records(*doc, matches);
+    definitions::sort_records(*doc, unreadable);
+    const bool ambiguous_first =
+        matches.size() > 1 && doc->position(matches[1]).index < doc->position(unreadable.front()).index;
+    if (!ambiguous_first) throw Error::invalid("Invalid comment ID");
+  }
+  if (matches.size() > 1) throw Error::invalid("Ambiguous comment ID");
+  if (matches.empty()) throw Error::missing("{}", ident);
+  return {package, *part, matches.front()};
 }
 
 }  // namespace tavix::comments

@@ -2,6 +2,7 @@
 // The anchors are written before the rest, since only under the lock of the main part is it known that no
 // other thread has changed the text.
 
+#include <array>
 #include <utility>
 
 #include "comments/anchors.hpp"
@@ -34,16 +35,20 @@ using Records = std::vector<std::pair<Kind, Document>>;
 
 /// The smallest id that neither a comment nor a stray anchor has.
 std::int64_t free_comment_id(const Roots& roots, const Xml& main) {
-  IdAllocator ids(0);
-  if (roots.has(Kind::comments)) {
+  const auto free_comment = [&](std::int64_t from) {
+    if (!roots.has(Kind::comments)) return from;
     const xml::XmlRead doc = roots[Kind::comments].read();
-    for (const NodeId id : text::children_named(*doc, doc->root(), "comment")) ids.take(comment_id(*doc, id));
-  }
-  const xml::XmlRead doc = main.read();
-  for (const NodeId marker : markers(*doc)) {
-    if (const auto id = doc->attribute(marker, ns::w, "id")) ids.take(linkage_id(*id));
-  }
-  return ids.draw();
+    return with_part_index(*doc, Kind::comments, [&](const PartIndex& index) {
+      if (!index.comments_without_id().empty()) throw Error::invalid("Invalid comment ID");
+      return index.comment_ids().first_absent(from);
+    });
+  };
+  const auto free_marker = [&](std::int64_t from) { return free_marker_id(*main.read(), from); };
+  // The comments are checked before the markers.
+  const std::int64_t first = free_comment(0);
+  return first_absent_in_all(std::array{0, 1}, free_marker(first), [&](int pool, std::int64_t from) {
+    return pool == 0 ? free_comment(from) : free_marker(from);
+  });
 }
 
 Keys keys_of_parent(Roots& roots, const Comment& parent) {

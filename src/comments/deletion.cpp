@@ -16,9 +16,9 @@ struct Deletion {
 };
 
 void collect_replies(Roots& roots, std::string_view key, Deletion& deletion) {
-  for (const NodeId record : roots.index(Kind::extended, "paraIdParent").all(key)) {
+  for (const NodeId record : roots.records(Kind::extended, "paraIdParent", key)) {
     if (!roots[Kind::extended].read()->is(record, ns::w15, "commentEx")) continue;
-    const auto reply = roots.keys().all(roots.attribute(Kind::extended, record, "paraId").value_or(""));
+    const auto reply = roots.keyed(roots.attribute(Kind::extended, record, "paraId").value_or(""));
     if (reply.empty()) throw Error::invalid("Reply metadata has no comment body");
     deletion.comments.push_back(reply.front());
   }
@@ -49,7 +49,7 @@ void collect_comment(Roots& roots, const Comment& comment, Deletion& deletion) {
 }
 
 Deletion plan_deletion(Roots& roots, const Comment& top) {
-  roots.keys().check_unique("comment paragraph ID");
+  roots.check_keys_unique("comment paragraph ID");
   Deletion deletion;
   deletion.comments.push_back(top.node_id);
   for (std::size_t next = 0; next < deletion.comments.size(); ++next) {

@@ -45,17 +45,28 @@ std::int64_t linkage_id(std::string_view text) {
   return *id;
 }
 
-void HexadecimalIds::take(std::string_view text) {
-  if (const std::optional<std::int64_t> id = parse_integer<std::int64_t>(text, 16)) {
-    ids_.take(*id);
-  } else {
-    well_formed_ = false;
-  }
-}
-
 std::string HexadecimalIds::draw() {
-  if (!well_formed_) refuse_linkage_id();
-  const std::int64_t id = ids_.draw();
+  // Each part is read under its own lock, one at a time; the ids drawn so far count as one more part.
+  std::vector<std::pair<Kind, const Xml*>> pools;
+  for (std::size_t kind = 0; kind < trees_.size(); ++kind) {
+    if (trees_[kind]) pools.emplace_back(static_cast<Kind>(kind), &*trees_[kind]);
+  }
+  const auto in_index = [&](std::pair<Kind, const Xml*> pool, auto&& use) {
+    const xml::XmlRead doc = pool.second->read();
+    return with_part_index(*doc, pool.first, [&](const PartIndex& index) { return use(index); });
+  };
+  for (const auto& pool : pools) {
+    if (in_index(pool, [&](const PartIndex& index) { return index.malformed(pool_) > 0; })) {
+      refuse_linkage_id();
+    }
+  }
+  pools.emplace_back(Kind::comments, nullptr);
+  const std::int64_t id =
+      first_absent_in_all(pools, 1, [&](std::pair<Kind, const Xml*> pool, std::int64_t from) {
+        if (pool.second == nullptr) return drawn_.first_absent(from);
+        return in_index(pool, [&](const PartIndex& index) { return index.pool(pool_).first_absent(from); });
+      });
+  drawn_.insert(id);
   if (id > definitions::max_number) throw Error::invalid("No available paragraph/durable ID");
   return definitions::hexadecimal_id(id);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "comments/part_index.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
-#include "xml/document.hpp"
+#include "platform/number_set.hpp"
+#include "xml/xml.hpp"
 
 /// What identifies a comment. Its anchors name it by its id. Its records name it by its key, the
 /// `w14:paraId` of its last paragraph, and then by a durable id; these two are hexadecimal.
@@ -30,18 +33,18 @@ void set_paragraph_id(Document& doc, NodeId paragraph, std::string_view value);
 /// The value of an id that is in use. Throws `Invalid` when it is no decimal number.
 std::int64_t linkage_id(std::string_view text);
 
-/// The paragraph ids or the durable ids that are in use.
+/// The paragraph ids or the durable ids that the comment parts use, and those drawn since.
 class HexadecimalIds {
  public:
-  void take(std::string_view text);
+  HexadecimalIds(const std::array<std::optional<Xml>, 4>& trees, Pool pool) : trees_(trees), pool_(pool) {}
 
-  /// The smallest free id, as it is written. Throws `Invalid` when a taken one is
-  /// malformed.
+  /// The smallest free id, as it is written. Throws `Invalid` when one in use is malformed.
   std::string draw();
 
  private:
-  IdAllocator ids_{1};
-  bool well_formed_ = true;
+  std::array<std::optional<Xml>, 4> trees_;
+  Pool pool_;
+  NumberSet drawn_;
 };
 
 /// Elements by a key or durable id, whatever the case of its letters. An empty one matches nothing.

@@ -17,7 +17,7 @@ std::string read_key(const Document& doc, NodeId comment) {
 
 std::string linkage_key(Roots& roots, const Comment& comment) {
   std::string key = read_key(*comment.xml.read(), comment.node_id);
-  roots.keys().only(key, "comment paragraph ID");
+  roots.key_owner(key, "comment paragraph ID");
   return key;
 }
 
@@ -57,7 +57,7 @@ std::optional<Comment> parent_of(Roots& roots, const Comment& comment) {
   if (!record) return std::nullopt;
   const std::optional<std::string> key = roots.attribute(Kind::extended, *record, "paraIdParent");
   if (!key) return std::nullopt;
-  const std::optional<NodeId> parent = roots.keys().only(*key, "parent paragraph ID");
+  const std::optional<NodeId> parent = roots.key_owner(*key, "parent paragraph ID");
   if (!parent) throw Error::invalid("Comment parent paragraph does not exist");
   return Comment{comment.package, roots[Kind::comments], *parent};
 }

@@ -41,7 +41,7 @@ std::vector<Comment> Comment::replies() const {
   const std::string key = key_of(*xml.read(), node_id);
   Roots roots(package);
   Index reply_keys;
-  for (const NodeId record : roots.index(Kind::extended, "paraIdParent").all(key)) {
+  for (const NodeId record : roots.records(Kind::extended, "paraIdParent", key)) {
     reply_keys.add(roots.attribute(Kind::extended, record, "paraId").value_or(""), record);
   }
   std::vector<Comment> comments = Comments{package}.items();

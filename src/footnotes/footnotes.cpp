@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "footnotes/markup.hpp"
+#include "footnotes/note_index.hpp"
 #include "footnotes/part.hpp"
 #include "footnotes/styles.hpp"
 #include "package_schema/stories.hpp"
 #include "platform/unicode.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
+#include "text/word_ids.hpp"
 
 namespace tavix::footnotes {
 namespace {
@@ -22,12 +24,11 @@ bool is_spent_run(const Document& doc, NodeId id) {
 /// Removes the references to a note, and the runs that held nothing else. Returns the number of references.
 std::size_t remove_references(Document& doc, std::int64_t number) {
   std::vector<NodeId> references;
+  text::with_word_ids(
+      doc, [&](const text::WordIds& ids) { references = ids.numbered("footnoteReference", number); });
   std::vector<NodeId> runs;
-  for (const NodeId id : doc.descendants(doc.root())) {
-    if (!doc.is(id, ns::w, "footnoteReference") || text::word_id(doc, id) != number) continue;
-    references.push_back(id);
-    runs.push_back(doc.parent(id).value_or(id));
-  }
+  runs.reserve(references.size());
+  for (const NodeId id : references) runs.push_back(doc.parent(id).value_or(id));
   doc.remove_all(references);
   std::erase_if(runs, [&](NodeId run) { return doc.find(run) == nullptr || !is_spent_run(doc, run); });
   doc.remove_all(runs);
@@ -86,8 +87,10 @@ std::vector<Footnote> Footnotes::items() const {
 }
 
 Footnote Footnotes::get(std::int64_t ident) const {
-  for (const Footnote& note : items()) {
-    if (text::word_id(*note.xml.read(), note.node_id) == ident) return note;
+  if (const std::optional<Xml> part = package.lock(find_part)) {
+    if (const std::optional<NodeId> note = regular_note_numbered(*part->read(), ident)) {
+      return {package, *part, *note};
+    }
   }
   throw Error::missing("No footnote with id {}", ident);
 }

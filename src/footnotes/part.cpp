@@ -7,6 +7,7 @@
 
 #include "definitions/parts.hpp"
 #include "footnotes/markup.hpp"
+#include "footnotes/note_index.hpp"
 #include "platform/containers.hpp"
 #include "text/word.hpp"
 
@@ -43,11 +44,14 @@ struct Survey {
 Survey survey_of(const std::optional<Xml>& part) {
   Survey survey;
   if (!part) return survey;
-  const xml::XmlRead doc = part->read();
-  for (const NodeId note : text::children_named(*doc, doc->root(), "footnote")) {
-    std::erase(survey.missing_kinds, kind_of(*doc, note));
-    if (const auto number = text::word_id(*doc, note)) survey.numbers.push_back(*number);
-  }
+  const NoteSurvey notes = survey_notes(*part->read());
+  std::erase_if(survey.missing_kinds, [&](std::string_view kind) {
+    return kind == "separator" ? notes.has_separator : notes.has_continuation_separator;
+  });
+  // The numbers that drawing and the separators' customary numbers look at.
+  if (notes.largest) survey.numbers.push_back(*notes.largest);
+  if (notes.has_minus_one) survey.numbers.push_back(-1);
+  if (notes.has_zero) survey.numbers.push_back(0);
   return survey;
 }
 

@@ -65,8 +65,9 @@ NodeId Bookmark::end() const {
   std::size_t starts = 0;
   std::vector<NodeId> ends;
   text::with_word_ids(*doc, [&](const text::WordIds& ids) {
-    if (std::ranges::any_of(ids.bookmarks_without_id(), in_story))
+    if (std::ranges::any_of(ids.bookmarks_without_id(), in_story)) {
       throw Error::invalid("Invalid bookmark ID");
+    }
     starts = std::ranges::count_if(ids.numbered("bookmarkStart", own_id), in_story);
     std::ranges::copy_if(ids.numbered("bookmarkEnd", own_id), std::back_inserter(ends), in_story);
   });

@@ -29,8 +29,9 @@ std::optional<std::size_t> generated_number(std::string_view id) {
   if (!id.starts_with(generated_prefix)) return std::nullopt;
   const std::string_view digits = id.substr(generated_prefix.size());
   // Only the way a number is written makes its id: "rId01" and "rId+1" are not "rId1".
-  if (digits.empty() || digits.front() == '0' || !std::ranges::all_of(digits, ascii::is_digit))
+  if (digits.empty() || digits.front() == '0' || !std::ranges::all_of(digits, ascii::is_digit)) {
     return std::nullopt;
+  }
   return parse_integer<std::size_t>(digits);
 }
 

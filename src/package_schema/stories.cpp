@@ -49,6 +49,12 @@ std::vector<NodeId> stories_in(const Document& doc, const StoryContainer& contai
   return stories;
 }
 
+bool has_stories(const Document& doc, const StoryContainer& container) {
+  return !container.child || std::ranges::any_of(doc.children(doc.root()), [&](NodeId id) {
+    return doc.is(id, ns::w, *container.child);
+  });
+}
+
 }  // namespace
 
 std::vector<StoryNode> story_nodes(PackageData& data) {
@@ -65,8 +71,14 @@ std::vector<StoryNode> story_nodes(PackageData& data) {
 
 std::vector<std::string> story_parts(PackageData& data) {
   std::vector<std::string> uris;
-  for (StoryNode& story : story_nodes(data)) {
-    if (uris.empty() || uris.back() != story.uri) uris.push_back(std::move(story.uri));
+  for (const RelatedPart& part : related_parts(data)) {
+    check_story_targets(part);
+    const StoryContainer* container = story_container(part.type);
+    if (container == nullptr) continue;
+    if (has_stories(*data.load_xml(part.uri).read(), *container) &&
+        (uris.empty() || uris.back() != part.uri)) {
+      uris.emplace_back(part.uri);
+    }
   }
   return uris;
 }

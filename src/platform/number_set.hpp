@@ -67,6 +67,12 @@ class NumberSet {
     return run->second + 1;
   }
 
+  /// The largest present number. None when the set is empty.
+  std::optional<std::int64_t> largest() const noexcept {
+    if (runs_.empty()) return std::nullopt;
+    return runs_.rbegin()->second;
+  }
+
  private:
   static constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
   static constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
@@ -117,5 +123,17 @@ class NumberSet {
   std::unordered_map<std::int64_t, std::uint32_t> counts_;  ///< Likewise for the others.
   std::map<std::int64_t, std::int64_t> runs_;               ///< The first and the last number of each run.
 };
+
+/// The smallest number at or above `from` that none of several sets holds, where `first_absent(set, number)`
+/// gives what `NumberSet::first_absent` gives for one of them. Each set is asked on its own, so that each can
+/// be read under its own lock.
+template <class Sets, class FirstAbsent>
+std::int64_t first_absent_in_all(const Sets& sets, std::int64_t from, FirstAbsent&& first_absent) {
+  for (;;) {
+    const std::int64_t before = from;
+    for (const auto& set : sets) from = first_absent(set, from);
+    if (from == before) return from;
+  }
+}
 
 }  // namespace tavix

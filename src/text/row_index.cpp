@@ -27,6 +27,12 @@ struct Entry {
   bool follows_paragraph = false;
 };
 
+/// The text between row `index` of `entries` and the row before it: a newline, or nothing where the mark that
+/// ends the row before is hidden.
+std::size_t gap_between(const std::vector<Entry>& entries, std::size_t index) noexcept {
+  return index == 0 || (entries[index].follows_paragraph && entries[index - 1].hides_mark) ? 0 : 1;
+}
+
 /// What the journal says of a story since its rows were last brought up to date.
 struct Changes {
   bool shape = false;             ///< Whether rows may have come, gone or changed kind.
@@ -41,10 +47,7 @@ class StoryRows {
   std::size_t size() const noexcept { return entries_.size(); }
   const Entry& operator[](std::size_t index) const noexcept { return entries_[index]; }
 
-  /// The text between row `index` and the row before it: a newline, or nothing where the mark is hidden.
-  std::size_t gap(std::size_t index) const noexcept {
-    return index == 0 || (entries_[index].follows_paragraph && entries_[index - 1].hides_mark) ? 0 : 1;
-  }
+  std::size_t gap(std::size_t index) const noexcept { return gap_between(entries_, index); }
   std::size_t start(std::size_t index) const noexcept { return extents_.before(index) + gap(index); }
   std::size_t length() const noexcept { return extents_.total(); }
   /// The first row that ends at or after `offset`, or `size()`.
@@ -171,11 +174,16 @@ void StoryRows::read(const Document& doc, NodeId story, View view, const Changes
     }
     return true;
   });
+  std::vector<std::size_t> weights(entries.size());
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    weights[index] = gap_between(entries, index) + entries[index].length;
+  }
+  PrefixSums extents;
+  extents.assign(weights);
+  // Nothing below throws, so a reader that runs out of memory above leaves the rows as they were.
   entries_ = std::move(entries);
   rows_of_ = std::move(rows_of);
-  std::vector<std::size_t> weights(entries_.size());
-  for (std::size_t index = 0; index < entries_.size(); ++index) weights[index] = weight(index);
-  extents_.assign(weights);
+  extents_ = std::move(extents);
 }
 
 void StoryRows::reproject(const Document& doc, View view, std::vector<std::size_t> rows) {
@@ -186,8 +194,11 @@ void StoryRows::reproject(const Document& doc, View view, std::vector<std::size_
     const std::size_t before = weight(row);
     const std::size_t next_before = has_next ? weight(row + 1) : 0;
     Entry& entry = entries_[row];
-    entry.length = projected_length(doc, *entry.paragraph, view, scratch_);
-    entry.hides_mark = hides_mark(doc, *entry.paragraph, view);
+    // Both are read before either is stored, so that running out of memory leaves the row as it was.
+    const std::size_t length = projected_length(doc, *entry.paragraph, view, scratch_);
+    const bool hides = hides_mark(doc, *entry.paragraph, view);
+    entry.length = length;
+    entry.hides_mark = hides;
     extents_.add(row, static_cast<std::ptrdiff_t>(weight(row) - before));
     if (has_next) extents_.add(row + 1, static_cast<std::ptrdiff_t>(weight(row + 1) - next_before));
   }

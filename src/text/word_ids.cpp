@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
@@ -41,6 +43,13 @@ std::vector<NodeId> WordIds::numbered(std::string_view local, std::int64_t numbe
   return found;
 }
 
+const WordIds::Counted& WordIds::counted(std::string_view local) const {
+  const auto kind = kinds_.find(local);
+  const Counted* found = kind == kinds_.end() ? nullptr : find_value(counted_, kind->second);
+  expect(found != nullptr, "Only a counted name is asked for its ids");
+  return *found;
+}
+
 std::vector<NodeId> WordIds::named(const Document& doc, Kind kind, std::string_view name) const {
   std::vector<NodeId> found;
   const auto [first, last] = by_name_.equal_range({kind, name_hash(name)});
@@ -61,7 +70,9 @@ std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_vi
 /// The index of one tree, with what it needs to follow the tree's edits.
 class WordIdIndex {
  public:
-  WordIdIndex() { reset(); }
+  WordIdIndex() {
+    for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+  }
 
   const WordIds& up_to_date(const Document& doc) {
     follower_.catch_up_each(
@@ -76,21 +87,38 @@ class WordIdIndex {
     return ids_;
   }
 
+  /// Counts the elements of those names from now on, and those that the index holds already.
+  void count_names(std::span<const std::string_view> locals) {
+    for (const std::string_view local : locals) {
+      const WordIds::Kind kind = kind_of(local);
+      if (!ids_.counted_.try_emplace(kind).second) continue;
+      for (const auto& [id, entry] : entries_) {
+        if (entry.kind == kind) tally(entry, true);
+      }
+    }
+  }
+
   std::mutex mutex;
 
  private:
   /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
   struct Entry {
     WordIds::Kind kind = no_kind;
+    bool has_id = false;                   ///< Whether it has a `w:id` at all.
     std::optional<std::int64_t> number;    ///< As `word_id` reads it.
     std::optional<std::int64_t> revision;  ///< As a revision id.
     std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
   };
 
+  /// Forgets every element, but neither the kinds nor which of them are counted.
   void reset() {
     entries_.clear();
-    ids_ = WordIds();
-    for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+    ids_.by_number_.clear();
+    ids_.by_name_.clear();
+    ids_.bookmarks_without_id_.clear();
+    ids_.bookmark_ids_ = {};
+    for (auto& [kind, counted] : ids_.counted_) counted = {};
+    ids_.revision_ids_ = std::make_shared<NumberSet>();
   }
 
   WordIds::Kind kind_of(std::string_view local) {
@@ -125,6 +153,7 @@ class WordIdIndex {
 
     Entry entry{.kind = word ? kind_of(element.name.local()) : no_kind};
     if (id_text) {
+      entry.has_id = true;
       entry.revision = revision_reading(*id_text);
       entry.number = parse_integer<std::int64_t>(*id_text);
     }
@@ -136,9 +165,11 @@ class WordIdIndex {
   }
 
   void count(NodeId id, const Entry& entry) {
+    tally(entry, true);
     if (entry.revision) ids_.revision_ids_->insert(*entry.revision);
-    if (entry.number && entry.kind != no_kind)
+    if (entry.number && entry.kind != no_kind) {
       ids_.by_number_.emplace(WordIds::Key{entry.kind, *entry.number}, id);
+    }
     if (!is_marker(entry.kind)) return;
     if (entry.name) ids_.by_name_.emplace(WordIds::Key{entry.kind, *entry.name}, id);
     if (entry.number) {
@@ -149,6 +180,7 @@ class WordIdIndex {
   }
 
   void forget(NodeId id, const Entry& entry) {
+    tally(entry, false);
     if (entry.revision) ids_.revision_ids_->erase(*entry.revision);
     if (entry.number && entry.kind != no_kind) drop(ids_.by_number_, {entry.kind, *entry.number}, id);
     if (!is_marker(entry.kind)) return;
@@ -157,6 +189,19 @@ class WordIdIndex {
       ids_.bookmark_ids_.erase(*entry.number);
     } else {
       std::erase(ids_.bookmarks_without_id_, id);
+    }
+  }
+
+  /// Counts the id of an element among those of its name, where that is counted, or forgets it.
+  void tally(const Entry& entry, bool counts) {
+    WordIds::Counted* counted = find_value(ids_.counted_, entry.kind);
+    if (counted == nullptr || !entry.has_id) return;
+    if (!entry.number) {
+      counted->malformed = counts ? counted->malformed + 1 : counted->malformed - 1;
+    } else if (counts) {
+      counted->numbers.insert(*entry.number);
+    } else {
+      counted->numbers.erase(*entry.number);
     }
   }
 
@@ -171,9 +216,16 @@ class WordIdIndex {
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
+  with_word_ids(doc, {}, use);
+}
+
+void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
+                   const std::function<void(const WordIds&)>& use) {
   auto& index = doc.annex().get<WordIdIndex>();
   const std::lock_guard lock(index.mutex);
-  use(index.up_to_date(doc));
+  const WordIds& ids = index.up_to_date(doc);
+  index.count_names(counted);
+  use(ids);
 }
 
 RevisionIds::RevisionIds(const Document& doc) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +26,13 @@
 ///     });
 ///
 /// `numbered` reads a `w:id` as `word_id` does; where a caller compares ids as texts, it keeps those of the
-/// elements found whose `w:id` is its text. What is found comes in no particular order: sort it by position
+/// elements found whose `w:id` is its text. A caller that draws a new id among the elements of some names
+/// asks for those names to be counted, and the index keeps their numbers from then on:
+///
+///     text::with_word_ids(doc, names, [&](const text::WordIds& ids) {
+///       const std::int64_t free = ids.numbers("footnoteReference").first_absent(1);
+///     });
+/// What is found comes in no particular order: sort it by position
 /// where order matters. `use` runs under the index's lock, so it may read the tree but must neither change
 /// it nor ask the index again.
 namespace tavix::text {
@@ -34,6 +42,14 @@ class WordIds {
  public:
   /// The Word elements of that local name whose `w:id` is that decimal integer, as `word_id` reads it.
   std::vector<NodeId> numbered(std::string_view local, std::int64_t number) const;
+
+  /// The numbers that the `w:id` of the Word elements of that local name hold, as `numbered` reads them.
+  /// Requires the name to be among those counted.
+  const NumberSet& numbers(std::string_view local) const { return counted(local).numbers; }
+
+  /// How many Word elements of that local name have a `w:id` that is no decimal integer. Requires the name
+  /// to be among those counted.
+  std::size_t malformed(std::string_view local) const { return counted(local).malformed; }
 
   /// Whether a `w:bookmarkStart` or `w:bookmarkEnd` has that `w:name`.
   bool bookmark_name_used(const Document& doc, std::string_view name) const;
@@ -71,7 +87,14 @@ class WordIds {
   };
   using Multimap = std::unordered_multimap<Key, NodeId, KeyHash>;
 
+  /// The ids of the elements of one kind.
+  struct Counted {
+    NumberSet numbers;
+    std::size_t malformed = 0;
+  };
+
   std::vector<NodeId> named(const Document& doc, Kind kind, std::string_view name) const;
+  const Counted& counted(std::string_view local) const;
 
   std::unordered_map<std::string_view, Kind> kinds_;  ///< Views of the names in `kind_names_`.
   std::vector<std::unique_ptr<const std::string>> kind_names_;
@@ -79,11 +102,16 @@ class WordIds {
   Multimap by_name_;
   std::vector<NodeId> bookmarks_without_id_;
   NumberSet bookmark_ids_;
+  std::unordered_map<Kind, Counted> counted_;
   std::shared_ptr<NumberSet> revision_ids_ = std::make_shared<NumberSet>();
 };
 
 /// Runs `use` on the index of `doc`, brought up to date, under the index's lock.
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use);
+
+/// The same, with those local names among the counted ones. Counting a name costs the index's size once.
+void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
+                   const std::function<void(const WordIds&)>& use);
 
 /// Ids for new revision elements: from 0 up, each drawn once, and none that a `w:id` of the tree had when
 /// this was made, however the tree changes afterwards.

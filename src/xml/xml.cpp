@@ -1,5 +1,6 @@
 #include "xml/xml.hpp"
 
+#include "platform/blocks.hpp"
 #include "xml/parser.hpp"
 
 namespace tavix::xml {
@@ -34,7 +35,10 @@ Transaction::~Transaction() {
   if (state_.watcher) state_.watcher->fetch_add(1, std::memory_order_release);
 }
 
-Xml::Xml(Document document, std::optional<Bytes> cache) : state_(std::make_shared<XmlState>()) {
+// The state, over a KiB, comes from blocks: a parse must not make the shared heap consolidate what other code
+// left there.
+Xml::Xml(Document document, std::optional<Bytes> cache)
+    : state_(std::allocate_shared<XmlState>(blocks::Allocator<XmlState>())) {
   state_->document = std::move(document);
   state_->cache = std::move(cache);
 }

@@ -1,0 +1,126 @@
+#include "footnotes/note_index.hpp"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "definitions/record_follower.hpp"
+#include "platform/containers.hpp"
+#include "platform/number_set.hpp"
+#include "text/word.hpp"
+
+namespace tavix::footnotes {
+namespace {
+
+struct Filed {
+  std::string kind;
+  std::optional<std::int64_t> number;
+};
+
+/// Notes are the `w:footnote` children of the document element; a change anywhere below one refiles it.
+class NoteIndex {
+ public:
+  void bring_up_to_date(const Document& doc);
+
+  std::size_t of_kind(std::string_view kind) const {
+    const std::size_t* count = find_value(kinds_, kind);
+    return count == nullptr ? 0 : *count;
+  }
+  const NumberSet& numbers() const noexcept { return numbers_; }
+  std::vector<NodeId> regular(std::int64_t number) const {
+    const std::vector<NodeId>* found = find_value(regular_, number);
+    return found == nullptr ? std::vector<NodeId>() : *found;
+  }
+
+ private:
+  void read_all(const Document& doc);
+  void file(const Document& doc, NodeId child);
+  void unfile(NodeId child);
+
+  definitions::RecordFollower follower_;
+  std::unordered_map<NodeId, Filed> filed_;
+  std::map<std::string, std::size_t, std::less<>> kinds_;
+  NumberSet numbers_;
+  std::map<std::int64_t, std::vector<NodeId>> regular_;
+};
+
+constexpr std::string_view regular_kind = "normal";
+
+void NoteIndex::file(const Document& doc, NodeId child) {
+  unfile(child);
+  if (!doc.is(child, ns::w, "footnote")) return;
+  Filed filing{std::string(doc.attribute(child, ns::w, "type").value_or(regular_kind)),
+               text::word_id(doc, child)};
+  ++kinds_[filing.kind];
+  if (filing.number) {
+    numbers_.insert(*filing.number);
+    if (filing.kind == regular_kind) regular_[*filing.number].push_back(child);
+  }
+  filed_.emplace(child, std::move(filing));
+}
+
+void NoteIndex::unfile(NodeId child) {
+  const auto found = filed_.find(child);
+  if (found == filed_.end()) return;
+  const Filed& filing = found->second;
+  if (const auto count = kinds_.find(filing.kind); --count->second == 0) kinds_.erase(count);
+  if (filing.number) {
+    numbers_.erase(*filing.number);
+    if (filing.kind == regular_kind) {
+      const auto notes = regular_.find(*filing.number);
+      std::erase(notes->second, child);
+      if (notes->second.empty()) regular_.erase(notes);
+    }
+  }
+  filed_.erase(found);
+}
+
+void NoteIndex::read_all(const Document& doc) {
+  filed_.clear();
+  kinds_.clear();
+  numbers_ = {};
+  regular_.clear();
+  for (const NodeId child : doc.children(doc.root())) file(doc, child);
+}
+
+void NoteIndex::bring_up_to_date(const Document& doc) {
+  follower_.catch_up(
+      doc, [&] { read_all(doc); }, [&](NodeId gone) { unfile(gone); }, [](NodeId) {},
+      [&](NodeId note) { file(doc, note); });
+}
+
+struct SharedNoteIndex {
+  std::mutex mutex;
+  NoteIndex index;
+};
+
+template <class Use>
+auto with_notes(const Document& doc, Use&& use) {
+  auto& shared = doc.annex().get<SharedNoteIndex>();
+  const std::lock_guard lock(shared.mutex);
+  shared.index.bring_up_to_date(doc);
+  return use(std::as_const(shared.index));
+}
+
+}  // namespace
+
+NoteSurvey survey_notes(const Document& doc) {
+  return with_notes(doc, [](const NoteIndex& index) {
+    return NoteSurvey{.has_separator = index.of_kind("separator") > 0,
+                      .has_continuation_separator = index.of_kind("continuationSeparator") > 0,
+                      .largest = index.numbers().largest(),
+                      .has_minus_one = index.numbers().contains(-1),
+                      .has_zero = index.numbers().contains(0)};
+  });
+}
+
+std::optional<NodeId> regular_note_numbered(const Document& doc, std::int64_t number) {
+  std::vector<NodeId> notes = with_notes(doc, [&](const NoteIndex& index) { return index.regular(number); });
+  if (notes.empty()) return std::nullopt;
+  definitions::sort_records(doc, notes);
+  return notes.front();
+}
+
+}  // namespace tavix::footnotes
