@@ -72,7 +72,7 @@ class KnownOrder {
 
   /// Learns runs of children that were inserted where `position` said for their slots, the only change to
   /// the list since it was current.
-  void inserted(const Document& doc, NodeId parent, std::vector<Run> runs) {
+  void inserted(const Document& doc, NodeId parent, std::span<Run> runs) {
     if (!stand_as_inserted(doc.children(parent), runs)) {
       type_ = nullptr;
       return;
@@ -95,7 +95,7 @@ class KnownOrder {
 
  private:
   /// Whether `children` are the list as it was with `runs` inserted, and nothing else changed.
-  bool stand_as_inserted(std::span<const NodeId> children, std::vector<Run>& runs) const {
+  bool stand_as_inserted(std::span<const NodeId> children, std::span<Run> runs) const {
     std::ranges::stable_sort(runs, [](const Run& a, const Run& b) {
       return a.index != b.index ? a.index < b.index : a.slot < b.slot;
     });
@@ -210,11 +210,16 @@ std::optional<std::size_t> ordered_position(Document& doc, NodeId parent, const 
 
 std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& type, std::uint32_t slot,
                                      const std::function<NodeId(std::size_t)>& insert) {
-  const std::optional<std::vector<std::vector<NodeId>>> runs =
-      insert_runs_ordered(doc, parent, type, {&slot, 1}, [&](std::span<const std::size_t> indexes) {
-        return std::vector<std::vector<NodeId>>{{insert(indexes.front())}};
-      });
-  return runs ? std::optional(runs->front().front()) : std::nullopt;
+  const std::optional<Found> found = find_position(doc, parent, type, slot);
+  if (!found) return std::nullopt;
+  const NodeId child = insert(found->index);
+  if (found->known) {
+    Run run{slot, found->index, {&child, 1}};
+    auto& orders = doc.annex().get<TreeOrders>();
+    const std::lock_guard lock(orders.mutex);
+    orders.parents.at(parent).inserted(doc, parent, {&run, 1});
+  }
+  return child;
 }
 
 std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
@@ -235,7 +240,7 @@ std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
     for (std::size_t i = 0; i < slots.size(); ++i) runs.push_back({slots[i], indexes[i], inserted[i]});
     auto& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
-    orders.parents.at(parent).inserted(doc, parent, std::move(runs));
+    orders.parents.at(parent).inserted(doc, parent, runs);
   }
   return inserted;
 }
