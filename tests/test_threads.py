@@ -181,7 +181,15 @@ def test_opposite_imports():
     race(
         [functools.partial(copy, left, left_block, right), functools.partial(copy, right, right_block, left)] * 2
         + [functools.partial(append, left), functools.partial(append, right)],
-        [left.bytes, right.bytes, lambda: _core.validate_package(left), lambda: _core.style_items(right)],
+        [
+            left.bytes,
+            right.bytes,
+            lambda: _core.validate_package(left),
+            lambda: _core.style_items(right),
+            # The look-ups read the indexes that the imports read and bring up to date.
+            lambda: (_core.style_get(left, "Own"), _core.style_find(right, "Own", None)),
+            lambda: (_core.numbering_get(right, 1), _core.numbering_items(left)),
+        ],
     )
     for package, own, other in (left, "left", "right"), (right, "right", "left"):
         found = collections.Counter(texts(Reading(package.bytes())))

@@ -1,6 +1,7 @@
 #include "definitions/numbering.hpp"
 
 #include "definitions/markup.hpp"
+#include "definitions/numbering_index.hpp"
 #include "definitions/parts.hpp"
 #include "schema/order.hpp"
 #include "text/word.hpp"
@@ -12,7 +13,7 @@ NodeId definition_id(const Document& doc, NodeId num) {
   const std::optional<NodeId> reference = text::unique_child(doc, num, "abstractNumId");
   if (!reference) throw Error::invalid("Numbering instance has no abstractNumId");
   const std::optional<NodeId> definition =
-      find_id(doc, doc.root(), "abstractNum", "abstractNumId", number(doc, *reference, "val"));
+      find_list(doc, NumberingIndex::Field::abstract_num_id, number(doc, *reference, "val"));
   if (!definition) throw Error::invalid("Abstract numbering definition does not exist");
   return *definition;
 }
@@ -52,15 +53,17 @@ void check_list_item(const Document& doc, NodeId id) {
 }
 
 /// The next free value of an attribute that identifies instances.
-std::int64_t next_instance_id(const Document& doc, std::string_view attribute) {
-  return next_id(doc, doc.root(), "num", attribute, 1);
+std::int64_t next_instance_id(const Document& doc, NumberingIndex::Field field) {
+  return next_list_id(doc, field, 1);
 }
 
 /// Adds a copy of an instance, with identifiers of its own.
 NodeId duplicate(Document& doc, NodeId num) {
-  const std::int64_t id = next_instance_id(doc, "numId");
+  const std::int64_t id = next_instance_id(doc, NumberingIndex::Field::num_id);
   std::optional<std::int64_t> durable_id;
-  if (text::word_attribute(doc, num, "durableId")) durable_id = next_instance_id(doc, "durableId");
+  if (text::word_attribute(doc, num, "durableId")) {
+    durable_id = next_instance_id(doc, NumberingIndex::Field::durable_id);
+  }
 
   const NodeId copy = schema::insert_in_order(
       doc, doc.root(), ns::w, "num", [&](std::size_t index) { return doc.copy(num, doc.root(), index); });
@@ -78,8 +81,8 @@ NodeId ensure_override(Document& doc, NodeId num, std::int64_t level) {
 
 /// Inserts `definition` and an instance of it, which it returns.
 NodeId add_list(Document& doc, Document& definition) {
-  const std::int64_t abstract_id = next_id(doc, doc.root(), "abstractNum", "abstractNumId", 0);
-  const std::int64_t instance_id = next_instance_id(doc, "numId");
+  const std::int64_t abstract_id = next_list_id(doc, NumberingIndex::Field::abstract_num_id, 0);
+  const std::int64_t instance_id = next_instance_id(doc, NumberingIndex::Field::num_id);
   set_word_attribute(definition, definition.root(), "abstractNumId", abstract_id);
   insert_copy(doc, doc.root(), definition);
 
@@ -129,7 +132,7 @@ NumberingInstance numbering_add(const Package& package, const std::vector<Level>
 NumberingInstance numbering_get(const Package& package, std::int64_t ident) {
   if (const std::optional<Xml> part = part_xml(package, numbering_part)) {
     const xml::XmlRead doc = part->read();
-    if (const auto num = find_id(*doc, doc->root(), "num", "numId", ident)) return {package, *part, *num};
+    if (const auto num = find_list(*doc, NumberingIndex::Field::num_id, ident)) return {package, *part, *num};
   }
   throw Error::missing("{}", ident);
 }

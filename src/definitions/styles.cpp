@@ -6,6 +6,7 @@
 #include "definitions/additions.hpp"
 #include "definitions/markup.hpp"
 #include "definitions/parts.hpp"
+#include "definitions/style_index.hpp"
 #include "platform/containers.hpp"
 #include "text/word.hpp"
 #include "xml/parser.hpp"
@@ -42,19 +43,40 @@ std::optional<std::string_view> name_of(const Document& doc, NodeId style) {
   return name ? text::word_attribute(doc, *name, "val") : std::nullopt;
 }
 
-bool is_style_with_id(const Document& doc, NodeId id, std::string_view style_id) {
-  return doc.is(id, ns::w, "style") && text::word_attribute(doc, id, "styleId") == style_id;
-}
-
-/// The one child of the root that `matches`. `criterion` names what several of them would have in common.
-template <class Predicate>
-std::optional<NodeId> only_style(const Document& doc, std::string_view criterion, Predicate matches) {
-  return find_only(doc.children(doc.root()), matches,
-                   [&] { return Error::invalid("Multiple style {}", criterion); });
+/// The one style of those found. `criterion` names what several of them would have in common.
+std::optional<NodeId> only_style(const NameCensus::Held& found, std::string_view criterion) {
+  if (found.count > 1) throw Error::invalid("Multiple style {}", criterion);
+  return found.count == 0 ? std::nullopt : std::optional(found.any);
 }
 
 std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_id) {
-  return only_style(doc, "IDs", [&](NodeId id) { return is_style_with_id(doc, id, style_id); });
+  return only_style(StyleIndex::styles_with_id(doc, style_id), "IDs");
+}
+
+/// The style with that display name and kind, found as a walk through the styles in document order would.
+std::optional<NodeId> style_named(const Document& doc, std::string_view display_name,
+                                  std::optional<std::string_view> kind) {
+  using Candidates = std::optional<NameCensus::Held>;
+  const Candidates candidates = StyleIndex::with(
+      doc, [] { return Candidates(); },
+      [&](const StyleIndex& styles) -> Candidates {
+        const std::optional<std::vector<NodeId>> named = styles.with_name(display_name);
+        if (!named) return std::nullopt;
+        NameCensus::Held matches;
+        for (const NodeId id : *named) {
+          if ((!kind || styles.kind(id) == *kind) && matches.count++ == 0) matches.any = id;
+        }
+        return matches;
+      });
+  if (candidates) return only_style(*candidates, "names");
+  // A style with several names fails the walk where it stands, unless a second match comes first.
+  return find_only(
+      doc.children(doc.root()),
+      [&](NodeId id) {
+        return doc.is(id, ns::w, "style") && name_of(doc, id) == display_name &&
+               (!kind || kind_of(doc, id) == *kind);
+      },
+      [] { return Error::invalid("Multiple style names"); });
 }
 
 /// The style that `search(const Document&)` finds in the styles part, if there is such a part.
@@ -77,8 +99,7 @@ std::string kind_of_base(const std::optional<Xml>& part, std::string_view style_
 }
 
 void check_id_is_free(const Document& doc, std::string_view style_id) {
-  const auto clashes = [&](NodeId id) { return is_style_with_id(doc, id, style_id); };
-  if (std::ranges::any_of(doc.children(doc.root()), clashes)) throw Error::invalid("Style ID already exists");
+  if (StyleIndex::styles_with_id(doc, style_id).count > 0) throw Error::invalid("Style ID already exists");
 }
 
 void append_properties(Document& style, std::string_view name, const std::vector<Bytes>& fragments) {
@@ -171,12 +192,7 @@ Style style_get(const Package& package, std::string_view style_id) {
 
 std::optional<Style> style_find(const Package& package, std::string_view display_name,
                                 std::optional<std::string_view> kind) {
-  return search_styles(package, [&](const Document& doc) {
-    return only_style(doc, "names", [&](NodeId id) {
-      return doc.is(id, ns::w, "style") && name_of(doc, id) == display_name &&
-             (!kind || kind_of(doc, id) == *kind);
-    });
-  });
+  return search_styles(package, [&](const Document& doc) { return style_named(doc, display_name, kind); });
 }
 
 std::vector<Style> style_items(const Package& package) {

@@ -1,19 +1,12 @@
 #include "importing/definitions.hpp"
 
+#include "definitions/numbering_index.hpp"
 #include "definitions/parts.hpp"
+#include "definitions/style_index.hpp"
 #include "package_schema/declared.hpp"
 #include "text/word.hpp"
 
 namespace tavix::importing {
-namespace {
-
-template <class Entries, class Id>
-void add_entry(Entries& entries, const Id& id, NodeId node) {
-  const auto [entry, is_new] = entries.try_emplace(id, typename Entries::mapped_type{.node = node});
-  entry->second.is_ambiguous = !is_new;
-}
-
-}  // namespace
 
 std::string_view part_type_of(Kind kind) {
   return kind == Kind::numbering ? definitions::numbering_part : definitions::styles_part;
@@ -39,7 +32,7 @@ Carried Definitions::abstract_num(std::int64_t id) {
   return numbering(abstract_nums_, identifiers_.abstract_nums, id);
 }
 
-Carried Definitions::numbering(NumberingIndex& index, IdSpace& ids, std::int64_t id) {
+Carried Definitions::numbering(AskedNumbering& index, IdSpace& ids, std::int64_t id) {
   Entry& entry = numbering_entry(index, id);
   if (entry.new_id) return {*entry.new_id, std::nullopt};
 
@@ -62,33 +55,20 @@ void Definitions::rename_style(const Staged& style) {
 }
 
 Definitions::Entry& Definitions::style_entry(std::string_view id) {
-  if (styles_.empty()) {
-    const xml::XmlRead doc = source_part(Kind::styles).xml.read();
-    for (const NodeId style : text::children_named(*doc, doc->root(), "style")) {
-      if (const auto own_id = doc->attribute(style, ns::w, "styleId")) {
-        add_entry(styles_, std::string(*own_id), style);
-      }
-    }
-  }
-  Entry* entry = find_value(styles_, id);
-  if (entry == nullptr) throw Error::invalid("Missing style {}", id);
-  if (entry->is_ambiguous) throw Error::invalid("Ambiguous style {}", id);
-  return *entry;
+  if (Entry* known = find_value(styles_, id)) return *known;
+  const xml::XmlRead doc = source_part(Kind::styles).xml.read();
+  const definitions::NameCensus::Held found = definitions::StyleIndex::styles_with_id(*doc, id);
+  if (found.count == 0) throw Error::invalid("Missing style {}", id);
+  if (found.count > 1) throw Error::invalid("Ambiguous style {}", id);
+  return styles_.emplace(std::string(id), Entry{.node = found.any}).first->second;
 }
 
-Definitions::Entry& Definitions::numbering_entry(NumberingIndex& index, std::int64_t id) {
-  if (index.entries.empty()) {
-    const xml::XmlRead doc = source_part(Kind::numbering).xml.read();
-    // Of a repeat of `id` and a malformed id, the one that stands first is the one to report.
-    definitions::find_id(*doc, doc->root(), index.element, index.attribute, id);
-    for (const NodeId definition : text::children_named(*doc, doc->root(), index.element)) {
-      add_entry(index.entries, definitions::number(*doc, definition, index.attribute), definition);
-    }
-  }
-  Entry* entry = find_value(index.entries, id);
-  if (entry == nullptr) throw Error::invalid("Missing {} numbering definition", index.element);
-  if (entry->is_ambiguous) throw Error::invalid("Multiple {} IDs", index.element);
-  return *entry;
+Definitions::Entry& Definitions::numbering_entry(AskedNumbering& index, std::int64_t id) {
+  if (Entry* known = find_value(index.entries, id)) return *known;
+  const xml::XmlRead doc = source_part(Kind::numbering).xml.read();
+  const std::optional<NodeId> found = definitions::find_list(*doc, index.field, id);
+  if (!found) throw Error::invalid("Missing {} numbering definition", index.element);
+  return index.entries.emplace(id, Entry{.node = *found}).first->second;
 }
 
 const Definitions::SourcePart& Definitions::source_part(Kind kind) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "definitions/numbering_index.hpp"
 #include "importing/identifiers.hpp"
 #include "importing/staging.hpp"
 #include "package/package_data.hpp"
@@ -45,33 +46,34 @@ class Definitions {
   /// What is known of one id in the source.
   struct Entry {
     NodeId node;
-    bool is_ambiguous = false;
     std::optional<std::string> new_id;
   };
 
-  /// The definitions that one kind of element in the numbering part holds.
-  struct NumberingIndex {
+  /// The definitions of one kind in the numbering part that have been asked for.
+  struct AskedNumbering {
     std::string_view element;
     std::string_view attribute;
+    definitions::NumberingIndex::Field field;
     std::unordered_map<std::int64_t, Entry> entries;
   };
 
   const SourcePart& source_part(Kind kind);
   Staged copy(Kind kind, NodeId id);
   Entry& style_entry(std::string_view id);
-  Entry& numbering_entry(NumberingIndex& index, std::int64_t id);
-  Carried numbering(NumberingIndex& index, IdSpace& ids, std::int64_t id);
+  Entry& numbering_entry(AskedNumbering& index, std::int64_t id);
+  Carried numbering(AskedNumbering& index, IdSpace& ids, std::int64_t id);
   void rename_style(const Staged& style);
 
   PackageData& source_;
   Staging& staging_;
   Identifiers& identifiers_;
 
-  // All of these are filled when they are first needed.
+  // All of these are filled as the definitions are asked for.
   PerKind<std::optional<SourcePart>> parts_;
   StringMap<Entry> styles_;
-  NumberingIndex nums_{"num", "numId", {}};
-  NumberingIndex abstract_nums_{"abstractNum", "abstractNumId", {}};
+  AskedNumbering nums_{"num", "numId", definitions::NumberingIndex::Field::num_id, {}};
+  AskedNumbering abstract_nums_{
+      "abstractNum", "abstractNumId", definitions::NumberingIndex::Field::abstract_num_id, {}};
 };
 
 /// The catalogue type of the part that holds the styles or the numbering.

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "definitions/name_census.hpp"
 #include "package/package_data.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
@@ -25,13 +28,23 @@ inline bool has_drawing_id(const xml::Element& element) noexcept {
   return element.name.is(ns::wp, "docPr") || element.name.is(ns::pic, "cNvPr");
 }
 
-/// Integers that must be unique in the destination.
+/// Integers that must be unique in the destination: those that it holds, and those given out since.
 class IdSpace {
  public:
-  IdSpace(std::int64_t first, Radix radix) : ids_(first), radix_(radix) {}
+  /// Integers from `first` up to `end`, or up to the largest when that is none, that the destination does
+  /// not hold.
+  struct Free {
+    std::int64_t first;
+    std::optional<std::int64_t> end;
+  };
 
-  /// Marks an identifier as in use. Throws what `integer` throws.
-  void take(std::optional<std::string_view> text) { ids_.take(integer(text, radix_)); }
+  /// The first integers at or above a value that the destination does not hold; none when there are none.
+  using Holdings = std::function<std::optional<Free>(std::int64_t)>;
+
+  IdSpace(std::int64_t first, Radix radix) : next_(first), radix_(radix) {}
+
+  /// Where the destination's own are looked up, when it has any.
+  void look_up_in(Holdings holdings) { holdings_ = std::move(holdings); }
 
   /// Takes the smallest free identifier. A hexadecimal one has eight upper-case digits.
   std::string allocate();
@@ -40,20 +53,45 @@ class IdSpace {
   std::optional<std::int64_t> last() const noexcept { return last_; }
 
  private:
-  IdAllocator ids_;
+  std::optional<std::int64_t> next_;  ///< All below it are taken; none when all are.
+  std::optional<Free> free_;          ///< What was free in the destination when it was last looked up.
   Radix radix_;
   std::optional<std::int64_t> last_;
+  Holdings holdings_;
 };
 
-/// Names that must be unique in the destination. Letter case matters.
+/// Names that must be unique in the destination: those that it holds, and those given out since. Letter case
+/// matters.
 class NameSet {
  public:
+  /// The names that `fresh` tries for one base: the base itself as 0, then the base numbered from 1. A name
+  /// lasts until the next is asked for; the last one made is kept, since it is often asked for again.
+  class Candidates {
+   public:
+    Candidates(const NameSet& names, std::string_view base) : names_(names), base_(base) {}
+
+    std::string_view operator()(std::size_t number) const;
+
+    /// The first numbered one, which stands for them all when the destination remembers how far they are all
+    /// in use.
+    const std::string& key() const;
+
+   private:
+    const NameSet& names_;
+    std::string_view base_;
+    mutable std::optional<std::string> key_;
+    mutable std::size_t number_ = 0;  ///< That of `name_`, when above 1.
+    mutable std::string name_;
+  };
+
+  /// The first number at or above `from` whose candidate the destination does not hold.
+  using Unheld = std::function<std::size_t(std::size_t from, const Candidates&)>;
+
   /// A name that `fresh` makes up has at most `max_length` code points.
   explicit NameSet(std::size_t max_length = std::numeric_limits<std::size_t>::max())
       : max_length_(max_length) {}
 
-  /// Marks a name, if there is one, as in use.
-  void take(std::optional<std::string_view> name);
+  void look_up_in(Unheld unheld) { unheld_ = std::move(unheld); }
 
   /// Takes `base` if that is free, else `base` with "_imported" and the smallest number that makes it so.
   std::string fresh(std::string_view base);
@@ -61,14 +99,18 @@ class NameSet {
  private:
   std::string numbered(std::string_view base, std::size_t number) const;
 
-  StringSet names_;
-  StringMap<std::size_t> numbers_;  ///< Where `fresh` left off, by the first name that it tries for a base.
+  definitions::Names given_;
+  /// Where `fresh` left off, by the first numbered name that it tries for a base.
+  std::unordered_map<std::string, std::size_t, definitions::NameHash, std::equal_to<>> numbers_;
   std::size_t max_length_;
+  Unheld unheld_;
 };
 
-/// All that is in use in the destination, and all that the import has given out since.
+/// All that is in use in the destination, and all that the import has given out since. What the destination
+/// holds is read from the indexes of its trees when it is needed, each time under the tree's read lock.
 struct Identifiers {
-  /// Reads the styles, stories and numbering of `destination`, each under its read lock.
+  /// Refuses, as a walk through the styles, the stories and the numbering would, a destination that holds an
+  /// identifier which is malformed where it is read.
   explicit Identifiers(PackageData& destination);
 
   IdSpace bookmarks{1, Radix::decimal};

@@ -1,6 +1,9 @@
 #include "importing/import_content.hpp"
 
+#include <array>
+#include <functional>
 #include <ranges>
+#include <span>
 #include <string>
 
 #include "images/drawing_ids.hpp"
@@ -22,22 +25,27 @@ std::vector<NodeId> receive(const Xml& tree, const Document& staged, Insert inse
   });
 }
 
-/// Puts all that is staged where a child of the root that is named `name` belongs.
-std::vector<NodeId> insert_as(Document& doc, const Document& staged, std::string_view name) {
-  const std::size_t position = schema::insertion_position(doc, doc.root(), ns::w, name);
-  return doc.import_all_at(staged, staged.sequence(), doc.root(), position);
-}
-
 std::vector<NodeId> insert_styles(Document& doc, const Document& staged) {
-  return insert_as(doc, staged, "style");
+  constexpr std::array<std::string_view, 1> styles = {"style"};
+  return schema::insert_runs_in_order(
+      doc, doc.root(), ns::w, styles, [&](std::span<const std::size_t> indexes) {
+        return std::vector<std::vector<NodeId>>{
+            doc.import_all_at(staged, staged.sequence(), doc.root(), indexes[0])};
+      })[0];
 }
 
 /// Both kinds of definition come in together, so that their node ids follow the order of staging.
 std::vector<NodeId> insert_numbering(Document& doc, const Document& staged) {
-  const std::size_t abstract_position = schema::insertion_position(doc, doc.root(), ns::w, "abstractNum");
-  std::vector<NodeId> copies = insert_as(doc, staged, "num");
-  const auto is_abstract = [&](NodeId id) { return doc.is(id, ns::w, "abstractNum"); };
-  doc.move_nodes(to_vector(copies | std::views::filter(is_abstract)), doc.root(), abstract_position);
+  constexpr std::array<std::string_view, 2> kinds = {"abstractNum", "num"};
+  std::vector<NodeId> copies;
+  schema::insert_runs_in_order(doc, doc.root(), ns::w, kinds, [&](std::span<const std::size_t> indexes) {
+    copies = doc.import_all_at(staged, staged.sequence(), doc.root(), indexes[1]);
+    const auto is_abstract = [&](NodeId id) { return doc.is(id, ns::w, "abstractNum"); };
+    std::vector<NodeId> abstract_nums = to_vector(copies | std::views::filter(is_abstract));
+    doc.move_nodes(abstract_nums, doc.root(), indexes[0]);
+    std::vector<NodeId> nums = to_vector(copies | std::views::filter(std::not_fn(is_abstract)));
+    return std::vector<std::vector<NodeId>>{std::move(abstract_nums), std::move(nums)};
+  });
   return copies;
 }
 

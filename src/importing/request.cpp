@@ -4,9 +4,11 @@
 #include <map>
 #include <unordered_set>
 
+#include "definitions/kept_index.hpp"
 #include "platform/containers.hpp"
 #include "text/checks.hpp"
 #include "text/word.hpp"
+#include "xml/follower.hpp"
 
 namespace tavix::importing {
 namespace {
@@ -31,9 +33,50 @@ void check_not_nested(const Document& doc, NodeId id, const Selected& selected) 
   }
 }
 
+/// The `w:sectPr` elements of a tree, kept with it, so that finding where a body's content ends does not cost
+/// a walk through the body.
+class Sections {
+ public:
+  void bring_up_to_date(const Document& doc) {
+    follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+  }
+
+  /// The first `w:sectPr` child of `parent`, if any.
+  std::optional<NodeId> first_in(const Document& doc, NodeId parent) const {
+    std::optional<NodeId> only;
+    for (const NodeId section : sections_) {
+      if (doc.parent(section) != parent) continue;
+      if (only) return text::child(doc, parent, "sectPr");  // Several, as a walk meets them.
+      only = section;
+    }
+    return only;
+  }
+
+ private:
+  void read(const Document& doc) {
+    sections_.clear();
+    for (const NodeId id : doc.descendants(doc.root())) refresh(doc, id);
+  }
+
+  void refresh(const Document& doc, NodeId id) {
+    if (doc.is(id, ns::w, "sectPr")) {
+      sections_.insert(id);
+    } else {
+      sections_.erase(id);
+    }
+  }
+
+  xml::Follower follower_;
+  std::unordered_set<NodeId> sections_;
+};
+
 std::size_t default_position(const Document& doc, NodeId parent) {
-  const std::optional<NodeId> section = text::child(doc, parent, "sectPr");
-  return section ? doc.position(*section).index : doc.children(parent).size();
+  const std::optional<NodeId> section = definitions::with_index<Sections>(
+      doc, [&] { return text::child(doc, parent, "sectPr"); },
+      [&](const Sections& sections) { return sections.first_in(doc, parent); });
+  if (!section) return doc.children(parent).size();
+  const std::span<const NodeId> children = doc.children(parent);
+  return children.back() == *section ? children.size() - 1 : doc.position(*section).index;
 }
 
 bool any_element(const Document& doc, std::span<const NodeId> ids) {

@@ -30,6 +30,13 @@ std::size_t position_in(const Document& doc, NodeId parent, const std::vector<Ra
   return later == ranks.end() ? doc.children(parent).size() : doc.position(later->child).index;
 }
 
+/// New children of one slot that were inserted together before `index`, an index in the list as it stood.
+struct Run {
+  std::uint32_t slot;
+  std::size_t index;
+  std::span<const NodeId> children;
+};
+
 /// What one long child list held when it was last read or placed into, in schema order.
 class KnownOrder {
  public:
@@ -63,21 +70,47 @@ class KnownOrder {
     return position_in(doc, parent, firsts_, slot);
   }
 
-  /// Learns a child of `slot` that was inserted at `index`, where `position` said, the only change to the
-  /// list since it was current.
-  void inserted(const Document& doc, NodeId parent, NodeId child, std::uint32_t slot, std::size_t index) {
-    const std::span<const NodeId> children = doc.children(parent);
-    if (children.size() != count_ + 1 || children[index] != child) {
+  /// Learns runs of children that were inserted where `position` said for their slots, the only change to
+  /// the list since it was current.
+  void inserted(const Document& doc, NodeId parent, std::span<Run> runs) {
+    if (!stand_as_inserted(doc.children(parent), runs)) {
       type_ = nullptr;
       return;
     }
-    slots_.insert(std::ranges::upper_bound(slots_, child, {}, &Rank::child), {child, slot});
-    const auto later = std::ranges::lower_bound(firsts_, slot, {}, &Rank::slot);
-    if (later == firsts_.end() || later->slot != slot) firsts_.insert(later, {child, slot});
+    for (const Run& run : runs) {
+      std::optional<NodeId> first;
+      for (const NodeId child : run.children) {
+        if (doc.find_element(child) == nullptr) continue;
+        // New nodes have the largest ids, so that this is mostly an append.
+        slots_.insert(std::ranges::upper_bound(slots_, child, {}, &Rank::child), {child, run.slot});
+        if (!first) first = child;
+      }
+      const auto later = std::ranges::lower_bound(firsts_, run.slot, {}, &Rank::slot);
+      if (first && (later == firsts_.end() || later->slot != run.slot)) {
+        firsts_.insert(later, {*first, run.slot});
+      }
+    }
     if (!catch_up(doc, parent, true)) type_ = nullptr;
   }
 
  private:
+  /// Whether `children` are the list as it was with `runs` inserted, and nothing else changed.
+  bool stand_as_inserted(std::span<const NodeId> children, std::span<Run> runs) const {
+    std::ranges::stable_sort(runs, [](const Run& a, const Run& b) {
+      return a.index != b.index ? a.index < b.index : a.slot < b.slot;
+    });
+    std::size_t added = 0;
+    for (const Run& run : runs) {
+      const std::size_t at = run.index + added;
+      if (at + run.children.size() > children.size() ||
+          !std::ranges::equal(children.subspan(at, run.children.size()), run.children)) {
+        return false;
+      }
+      added += run.children.size();
+    }
+    return children.size() == count_ + added;
+  }
+
   /// Looks at each node that the journal noted since: the list still holds unless it changed, or a child
   /// now has another slot. With `excused`, the list changed as this index knows.
   bool catch_up(const Document& doc, NodeId parent, bool excused) {
@@ -181,11 +214,35 @@ std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& t
   if (!found) return std::nullopt;
   const NodeId child = insert(found->index);
   if (found->known) {
+    Run run{slot, found->index, {&child, 1}};
     auto& orders = doc.annex().get<TreeOrders>();
     const std::lock_guard lock(orders.mutex);
-    orders.parents.at(parent).inserted(doc, parent, child, slot, found->index);
+    orders.parents.at(parent).inserted(doc, parent, {&run, 1});
   }
   return child;
+}
+
+std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
+    Document& doc, NodeId parent, const Type& type, std::span<const std::uint32_t> slots,
+    const std::function<std::vector<std::vector<NodeId>>(std::span<const std::size_t>)>& insert) {
+  std::vector<std::size_t> indexes;
+  bool known = true;
+  for (const std::uint32_t slot : slots) {
+    const std::optional<Found> found = find_position(doc, parent, type, slot);
+    if (!found) return std::nullopt;
+    indexes.push_back(found->index);
+    known = known && found->known;
+  }
+  std::vector<std::vector<NodeId>> inserted = insert(indexes);
+  if (known) {
+    std::vector<Run> runs;
+    runs.reserve(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) runs.push_back({slots[i], indexes[i], inserted[i]});
+    auto& orders = doc.annex().get<TreeOrders>();
+    const std::lock_guard lock(orders.mutex);
+    orders.parents.at(parent).inserted(doc, parent, runs);
+  }
+  return inserted;
 }
 
 bool all_ranked(const Document& doc, NodeId parent, const Type& type) {

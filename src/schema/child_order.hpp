@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "schema/types.hpp"
@@ -39,6 +40,15 @@ std::optional<std::size_t> ordered_position(Document& doc, NodeId parent, const 
 /// is found without reading its children again. `insert` must not place children by schema order itself.
 std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& type, std::uint32_t slot,
                                      const std::function<NodeId(std::size_t)>& insert);
+
+/// `insert_ordered` for runs of new children, one run for each of `slots`: `insert(indexes)` puts the run of
+/// `slots[i]` together at `indexes[i]`, the index that `ordered_position` gives for that slot in the list as
+/// it stood (runs that share an index in the order of their slots), changes nothing else among the children
+/// of `parent`, and returns the runs in the order of `slots`. None, having changed nothing, when a child has
+/// no slot.
+std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
+    Document& doc, NodeId parent, const Type& type, std::span<const std::uint32_t> slots,
+    const std::function<std::vector<std::vector<NodeId>>(std::span<const std::size_t>)>& insert);
 
 /// Whether every element child of `parent` has a slot in `type`, which `ordered_position` needs.
 bool all_ranked(const Document& doc, NodeId parent, const Type& type);

@@ -93,6 +93,23 @@ NodeId insert_in_order(Document& doc, NodeId parent, std::string_view uri, std::
   return *inserted;
 }
 
+std::vector<std::vector<NodeId>> insert_runs_in_order(
+    Document& doc, NodeId parent, std::string_view uri, std::span<const std::string_view> locals,
+    const std::function<std::vector<std::vector<NodeId>>(std::span<const std::size_t>)>& insert) {
+  const Type* type = nullptr;
+  std::vector<std::uint32_t> slots;
+  for (const std::string_view local : locals) {
+    const Placement placed = placement(doc, parent, uri, local);
+    type = &placed.type;
+    slots.push_back(placed.slot);
+  }
+  if (type == nullptr) return insert({});
+  std::optional<std::vector<std::vector<NodeId>>> inserted =
+      insert_runs_ordered(doc, parent, *type, slots, insert);
+  if (!inserted) throw needs_index(unranked(doc, parent, type));
+  return std::move(*inserted);
+}
+
 void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local) {
   const auto [type, slot] = placement(doc, parent, uri, local);
   if (!all_ranked(doc, parent, type)) throw needs_index(unranked(doc, parent, &type));

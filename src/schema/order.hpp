@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "xml/document.hpp"
 
@@ -23,6 +25,13 @@ std::size_t insertion_position(Document& doc, NodeId parent, std::string_view ur
 /// `parent` then costs what it touches. `insert` must not place children by schema order itself.
 NodeId insert_in_order(Document& doc, NodeId parent, std::string_view uri, std::string_view local,
                        const std::function<NodeId(std::size_t)>& insert);
+
+/// `insert_in_order` for runs of new elements, a run for each of `locals`: `insert(indexes)` puts the run of
+/// `locals[i]` together at `indexes[i]`, its `insertion_position` in the list as it stood (runs that share an
+/// index in the order of the schema), and returns the runs in the order of `locals`.
+std::vector<std::vector<NodeId>> insert_runs_in_order(
+    Document& doc, NodeId parent, std::string_view uri, std::span<const std::string_view> locals,
+    const std::function<std::vector<std::vector<NodeId>>(std::span<const std::size_t>)>& insert);
 
 /// Throws what `insertion_position` would, for an edit of several trees that must refuse before it starts.
 void check_placeable(const Document& doc, NodeId parent, std::string_view uri, std::string_view local);

@@ -175,7 +175,10 @@ void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_
 
 void Document::attach(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
   content_mut(parent).insert(index, ids, arena_);
-  for (const NodeId id : ids) at(id).parent_ = parent;
+  for (const NodeId id : ids) {
+    at(id).parent_ = parent;
+    touched(id);  // A reader may care where a node stands, not only what its parents hold.
+  }
   for (const NodeId id : ids) inherit_namespaces(id);
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/containers.hpp"
+#include "xml/node_id.hpp"
+
+namespace tavix::definitions {
+
+/// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's
+/// hash with it, so that a search for a name that is not there compares the hashes in its bucket instead of
+/// hashing each name again: most searches for a name that an import makes up are for one that is free.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return StringHash{}(name); }
+};
+
+/// Names, searched by `std::string_view`.
+using Names = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+/// The nodes that hold each name, kept as names come and go.
+class NameCensus {
+ public:
+  /// Gives the census's copy of the name, which lasts as long as the name has a holder.
+  const std::string& add(std::string_view name, NodeId holder) {
+    // Most names are new, so the name is hashed once, as it goes in.
+    const auto [known, is_new] = holders_.try_emplace(std::string(name), Holders{holder, {}});
+    if (!is_new) known->second.others.push_back(holder);
+    return known->first;
+  }
+
+  /// Requires `holder` to hold `name`.
+  void remove(std::string_view name, NodeId holder) {
+    const auto found = holders_.find(name);
+    Holders& known = found->second;
+    if (!known.others.empty()) {
+      const auto place = std::ranges::find(known.others, holder);
+      if (place != known.others.end()) {
+        known.others.erase(place);
+      } else {
+        known.first = known.others.back();
+        known.others.pop_back();
+      }
+      return;
+    }
+    holders_.erase(found);
+    marks_.clear();
+  }
+
+  bool contains(std::string_view name) const { return holders_.contains(name); }
+
+  /// The holders of `name`, in no particular order.
+  std::vector<NodeId> holders(std::string_view name) const {
+    const Holders* known = find_value(holders_, name);
+    if (known == nullptr) return {};
+    std::vector<NodeId> all{known->first};
+    all.insert(all.end(), known->others.begin(), known->others.end());
+    return all;
+  }
+
+  /// How many nodes hold a name, and one of them.
+  struct Held {
+    std::size_t count = 0;
+    NodeId any{};  ///< When `count` is not 0.
+  };
+
+  Held held(std::string_view name) const {
+    const Holders* known = find_value(holders_, name);
+    return known == nullptr ? Held{} : Held{1 + known->others.size(), known->first};
+  }
+
+  /// A number that a caller keeps here under `key`, such as how far a series of names made up from it is all
+  /// in use. It is forgotten, as 0, whenever a name goes.
+  std::size_t mark(std::string_view key) const {
+    const std::size_t* kept = find_value(marks_, key);
+    return kept != nullptr ? *kept : 0;
+  }
+
+  void set_mark(std::string_view key, std::size_t value) {
+    if (std::size_t* kept = find_value(marks_, key)) {
+      *kept = value;
+    } else if (value != 0) {
+      marks_.emplace(std::string(key), value);
+    }
+  }
+
+  void reserve(std::size_t names) { holders_.reserve(names); }
+
+  void clear() noexcept {
+    holders_.clear();
+    marks_.clear();
+  }
+
+ private:
+  struct Holders {
+    NodeId first;
+    std::vector<NodeId> others;  ///< Most names have one holder, which then costs nothing more.
+  };
+
+  std::unordered_map<std::string, Holders, NameHash, std::equal_to<>> holders_;
+  StringMap<std::size_t> marks_;
+};
+
+}  // namespace tavix::definitions

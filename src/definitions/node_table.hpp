@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "xml/node_id.hpp"
+
+namespace tavix::definitions {
+
+/// Values kept for some of the nodes of a tree and found by node id, at the cost of four bytes for each node
+/// of the tree rather than an allocation for each value.
+template <class Value>
+class NodeTable {
+ public:
+  /// Forgets every value, and makes room for the ids of a tree of `slots` slots.
+  void clear(std::size_t slots) {
+    values_.clear();
+    free_.clear();
+    where_.assign(slots, 0);
+  }
+
+  Value* find(NodeId id) {
+    const std::size_t slot = xml::slot_of(id);
+    return slot < where_.size() && where_[slot] != 0 ? &values_[where_[slot] - 1] : nullptr;
+  }
+  const Value* find(NodeId id) const { return const_cast<NodeTable*>(this)->find(id); }
+
+  /// Requires `id` to have no value.
+  void insert(NodeId id, Value value) {
+    std::uint32_t place = 0;
+    if (free_.empty()) {
+      place = static_cast<std::uint32_t>(values_.size());
+      values_.push_back(std::move(value));
+    } else {
+      place = free_.back();
+      free_.pop_back();
+      values_[place] = std::move(value);
+    }
+    const std::size_t slot = xml::slot_of(id);
+    if (slot >= where_.size()) where_.resize(std::max(slot + 1, 2 * where_.size()), 0);
+    where_[slot] = place + 1;
+  }
+
+  /// Requires `id` to have a value.
+  void erase(NodeId id) {
+    const std::size_t slot = xml::slot_of(id);
+    free_.push_back(where_[slot] - 1);
+    where_[slot] = 0;
+  }
+
+ private:
+  std::vector<Value> values_;
+  std::vector<std::uint32_t> free_;  ///< Places in `values_` to use again.
+  std::vector<std::uint32_t>
+      where_;  ///< One more than the place of each node's value, by node id; 0 for none.
+};
+
+}  // namespace tavix::definitions

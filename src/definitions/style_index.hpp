@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "definitions/kept_index.hpp"
+#include "definitions/name_census.hpp"
+#include "definitions/node_table.hpp"
+#include "platform/containers.hpp"
+#include "xml/document.hpp"
+#include "xml/follower.hpp"
+
+namespace tavix::definitions {
+
+/// The styles of a styles part, the `w:style` children of its root, by id and by display name. It lives with
+/// the tree and follows its edits, so that looking a style up costs what the answer holds.
+class StyleIndex {
+ public:
+  /// Runs `use(StyleIndex&)` on the index of `doc`, brought up to date, under the index's lock. The caller
+  /// holds the tree's lock, shared or exclusive.
+  /// `with_index`: `walk()` or `use(StyleIndex&)`.
+  template <class Walk, class Use>
+  static auto with(const Document& doc, Walk&& walk, Use&& use) {
+    return with_index<StyleIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
+  }
+
+  void bring_up_to_date(const Document& doc);
+
+  /// How many styles have `id` as their `w:styleId`, and one of them, from the index of `doc` or a walk.
+  static NameCensus::Held styles_with_id(const Document& doc, std::string_view id);
+
+  /// The styles whose one `w:name` has `name` as its `w:val`, in no particular order. None when some style
+  /// has several `w:name`, which a search must meet in document order.
+  std::optional<std::vector<NodeId>> with_name(std::string_view name) const;
+
+  /// The `w:type` of a style of the index; "paragraph" when it has none.
+  std::string_view kind(NodeId style) const;
+
+  /// Whether some style has several `w:name`, which a walk through the styles must meet where it stands.
+  bool needs_walk() const noexcept { return several_names_ > 0; }
+
+  /// Every style id and every display name in use, with room for the caller's notes.
+  NameCensus& ids() noexcept { return id_census_; }
+  NameCensus& names() noexcept { return name_census_; }
+
+ private:
+  struct Entry {
+    const std::string* id;    ///< The census's copy, if the style has one.
+    const std::string* name;  ///< Likewise.
+    std::optional<std::string> kind;
+    bool has_several_names;
+  };
+
+  void read(const Document& doc);
+  void refresh(const Document& doc, NodeId id);
+  /// Brings the entry of a style up to date. An entry that has not changed is not touched, so that the notes
+  /// of the censuses last.
+  void enter(const Document& doc, NodeId style);
+  void forget(NodeId style);
+
+  xml::Follower follower_;
+  NodeTable<Entry> entries_;
+  std::size_t several_names_ = 0;  ///< Styles with more than one `w:name`.
+  NameCensus id_census_;
+  NameCensus name_census_;
+};
+
+}  // namespace tavix::definitions
