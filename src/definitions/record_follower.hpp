@@ -13,8 +13,8 @@
 ///
 /// It follows the journal as `xml::Follower` does, and tells the cache which records the noted nodes lie in.
 /// It has the cache read the whole tree again where the journal cannot tell that: when the document element
-/// is another, or when a node moved between the document element and a record, which notes both parents but
-/// not the node; and where that costs less than catching up would.
+/// is another, or when a node moved between the document element and a record, for the journal names the node
+/// and its parents but nothing that it holds; and where that costs less than catching up would.
 namespace tavix::definitions {
 
 class RecordFollower {
