@@ -21,10 +21,13 @@ class Choices {
   bool one_in(std::size_t count) { return up_to(count - 1) == 0; }
 
   /// Throws `Missing` when there is nothing to pick, which ends the caller's work as any refusal does.
-  template <std::ranges::random_access_range Items>
+  template <std::ranges::forward_range Items>
+    requires std::ranges::sized_range<Items>
   std::ranges::range_value_t<Items> pick(const Items& items) {
     if (std::ranges::empty(items)) throw Error::missing("Nothing to pick from");
-    return std::ranges::begin(items)[up_to(std::ranges::size(items) - 1)];
+    const auto chosen =
+        static_cast<std::ranges::range_difference_t<Items>>(up_to(std::ranges::size(items) - 1));
+    return *std::ranges::next(std::ranges::begin(items), chosen);
   }
 
   template <class Item>
