@@ -56,8 +56,9 @@ std::optional<std::size_t> find_from(const Document& doc, const Story& story, st
     match = search(text, *origin, literal, std::max(from, *origin));
     return !match;
   });
-  if (!origin) return std::nullopt;
-  return match ? match : search(text, *origin, literal, std::max(from, *origin));
+  // What was read last is searched once, here or above.
+  if (match || searched == text.size()) return match;
+  return search(text, *origin, literal, std::max(from, *origin));
 }
 
 /// The state revision of a tree in which `node` is live.
