@@ -17,7 +17,7 @@ bool begins_field(const Document& doc, NodeId id) {
   return text::name(doc, id) == "fldChar" && text::word_attribute(doc, id, "fldCharType") == "begin";
 }
 
-/// The instructions of the fields that begin in `dropped` and stay themselves.
+/// The instructions of the fields that begin in `dropped`, less those that `dropped` holds as well.
 std::vector<NodeId> left_behind(const Document& doc, std::span<const NodeId> dropped) {
   const std::unordered_set<NodeId> gone(dropped.begin(), dropped.end());
   std::vector<NodeId> code;
