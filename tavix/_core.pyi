@@ -408,6 +408,8 @@ def revision_apply(xml: Xml, id: int, accept: bool) -> None:
     Supported are insertions and deletions of runs directly in a paragraph, inserted and deleted marks between two
     paragraphs, and changes of run and paragraph properties. Anything else (a move, a table revision, a revision in
     a hyperlink or in another revision) is a NotImplementedError. When a mark goes, the paragraph after it survives.
+    When the begin character of a field goes, so does the rest of the field's code, tracked or not, wherever it stands;
+    code inside other markup, such as a smart tag or a content control, makes that a NotImplementedError too.
     """
 
 def revisions_apply(story: NativeStory, accept: bool) -> int:

@@ -2,12 +2,15 @@
 
 import pytest
 from lxml import etree
-from support import corpus, refused
+from support import corpus, libreoffice, refused, word
 from support.markup import W, element_at, names_under, w
+from support.packages import main_story, package_of
+from support.reading import stray_code
 from support.tracked import blocks, outline, story
 
 from tavix._core import (
     NativeStory,
+    Package,
     Xml,
     revision_apply,
     revision_ids,
@@ -22,6 +25,12 @@ FINAL = "Final paragraph marks and paragraph/table boundaries are unsupported"
 NESTED = "Nested or conflicting property revision history is unsupported"
 ONE_SNAPSHOT = "Property change requires exactly one previous-properties snapshot"
 DISCARDS = "Paragraph edits cannot discard existing property/boundary revisions"
+
+# Word leaves a switch added after a field was tracked outside the changes that track the field.
+SWITCH = '«<w:r><w:instrText xml:space="preserve"> \\* MERGEFORMAT </w:instrText></w:r>»'
+DELETED_FIELD = f"Before[-{{NOTEREF]{SWITCH}[-|1}}]After¶"
+INSERTED_FIELD = f"Before[+{{NOTEREF]{SWITCH}[+|1}}]After¶"
+KEPT_FIELD = "Before{NOTEREF \\* MERGEFORMAT |1}After¶"
 
 RUN_CHANGE = "<w:rPr><w:b/><w:rPrChange><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr>"
 PARAGRAPH_CHANGE = "<w:pPrChange><w:pPr><w:jc/></w:pPr></w:pPrChange>"
@@ -77,6 +86,76 @@ def test_accepting_and_rejecting(notation, accepted, rejected, one_by_one):
             assert revisions_apply(body, accept) == len(listed)
         assert outline(body) == expected
         assert body.xml.revision == (len(listed) if one_by_one else 1)
+
+
+def document(notation):
+    return package_of(blocks(notation) + "<w:sectPr/>")
+
+
+@pytest.mark.parametrize("order", ["all", "forward", "backward"])
+@pytest.mark.parametrize(
+    ("notation", "accept", "expected"),
+    [
+        (DELETED_FIELD, True, "BeforeAfter¶"),
+        (DELETED_FIELD, False, KEPT_FIELD),
+        (INSERTED_FIELD, False, "BeforeAfter¶"),
+        (INSERTED_FIELD, True, KEPT_FIELD),
+        ("Before[-{NOTEREF|1}]After¶", True, "BeforeAfter¶"),
+        ("Before[+{NOTEREF|1}]After¶", False, "BeforeAfter¶"),
+        # A switch of a field in the code of another, and the code of a removed field around a field that stays.
+        (f"{{IF[-{{REF]{SWITCH}[-|x}}]|yes}}¶", True, "{IF|yes}¶"),
+        (f"[-{{IF]{{REF|x}}{SWITCH}[-|yes}}]¶", True, "{REF|x}¶"),
+        # Code in a later paragraph, and code in a change of its own.
+        (f"a[-{{TOC]¶{SWITCH}[-|x}}]b¶", True, "a¶b¶"),
+        (f"[-{{REF]«<w:ins {word.TRACKED}>{SWITCH[1:-1]}</w:ins>»[-|1}}]¶", True, "¶"),
+    ],
+)
+def test_field_code_goes_with_its_field(notation, accept, expected, order):
+    package = document(notation)
+    body = main_story(package)
+    shown = main_story(package, "current" if accept else "original").text
+    listed = revision_ids(body)
+    if order == "all":
+        revisions_apply(body, accept)
+    else:
+        for node in listed if order == "forward" else reversed(listed):
+            revision_apply(body.xml, node, accept)
+    assert outline(body) == expected
+    saved = Package(package.bytes())
+    assert main_story(saved).text == shown
+    assert stray_code(saved.xml(saved.main_part).bytes()) == []
+
+
+@pytest.mark.parametrize(
+    ("notation", "message"),
+    [
+        (
+            f'[-{{REF]«<w:smartTag w:element="x">{SWITCH[1:-1]}</w:smartTag>»[-|1}}]¶',
+            "Revision removes a field whose code lies outside ordinary runs",
+        ),
+        (
+            f"[-{{TOC]¶«<w:sdt><w:sdtContent>{blocks(SWITCH + '[-|1}]¶')}</w:sdtContent></w:sdt>»",
+            "Editing inside fields, content controls or other opaque containers is unsupported",
+        ),
+    ],
+)
+def test_a_removed_field_whose_code_cannot_go_is_refused_untouched(notation, message):
+    package = document(notation)
+    body, before = main_story(package), package.bytes()
+    with refused(NotImplementedError, message):
+        revisions_apply(body, True)
+    with refused(NotImplementedError, message):
+        revision_apply(body.xml, revision_ids(body)[0], True)
+    assert (package.bytes(), body.xml.revision) == (before, 0)
+
+
+def test_libreoffice_shows_no_code_of_a_removed_field(tmp_path):
+    paths = [tmp_path / "accepted.docx", tmp_path / "rejected.docx"]
+    for path, notation, accept in zip(paths, (DELETED_FIELD, INSERTED_FIELD), (True, False)):
+        package = document(notation)
+        revisions_apply(main_story(package), accept)
+        package.save(str(path))
+    assert [shown.text() for shown in libreoffice.load(paths, tmp_path).values()] == ["BeforeAfter"] * 2
 
 
 def test_unwrapped_content_keeps_its_ids_order_and_attributes():
@@ -229,4 +308,5 @@ def test_real_documents_resolve_to_their_twins_or_are_refused_untouched(path):
         else:
             revisions_apply(body, accept)
             assert revision_ids(body) == []
+            assert stray_code(xml.bytes()) == []
             assert paragraph_texts(xml.bytes()) == paragraph_texts(main_part(twin))

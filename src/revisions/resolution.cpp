@@ -10,6 +10,7 @@
 
 #include "platform/containers.hpp"
 #include "revisions/checker.hpp"
+#include "revisions/field_code.hpp"
 #include "revisions/inspection.hpp"
 #include "revisions/properties.hpp"
 #include "revisions/text_form.hpp"
@@ -24,7 +25,9 @@ struct Plan {
   std::vector<PropertyChange> restored;
   std::vector<NodeId> unwrapped;
   std::vector<Boundary> joined;
-  std::vector<NodeId> removed;  ///< Includes the wrappers and paragraphs that the other edits leave empty.
+  /// Includes the wrappers and paragraphs that the other edits leave empty, and the field code that would be
+  /// left outside a field.
+  std::vector<NodeId> removed;
 };
 
 /// Whether what a `w:ins` or `w:del` tracks remains in the document.
@@ -32,11 +35,13 @@ bool survives(const Document& doc, NodeId id, Verdict verdict) {
   return text::name(doc, id) == (verdict == Verdict::accept ? "ins" : "del");
 }
 
+/// Throws `Unsupported` where a field that goes has code that cannot go with it.
 Plan plan_resolution(const Document& doc, std::span<const Checked> revisions, Verdict verdict) {
   Plan plan;
+  std::vector<NodeId> dropped;
   const Overloaded add{
       [&](const Wrapper& wrapper) {
-        if (survives(doc, wrapper.id, verdict)) plan.unwrapped.push_back(wrapper.id);
+        (survives(doc, wrapper.id, verdict) ? plan.unwrapped : dropped).push_back(wrapper.id);
         plan.removed.push_back(wrapper.id);
       },
       [&](const Boundary& boundary) {
@@ -53,6 +58,7 @@ Plan plan_resolution(const Document& doc, std::span<const Checked> revisions, Ve
       },
   };
   for (const Checked& revision : revisions) std::visit(add, revision);
+  std::ranges::copy(orphaned_code(doc, dropped), std::back_inserter(plan.removed));
   return plan;
 }
 

@@ -1,6 +1,8 @@
 #include "text/fields.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/containers.hpp"
@@ -28,7 +30,61 @@ Document field_code(std::string_view instruction, std::span<const BeginAttribute
   return code;
 }
 
+/// The element whose text holds `id`: the nearest story around it, else the top of the tree.
+NodeId story_around(const Document& doc, NodeId id) {
+  NodeId top = id;
+  for (const NodeId above : doc.ancestors(id)) {
+    top = above;
+    if (is_one_of(name(doc, above), {"body", "hdr", "ftr", "footnote", "endnote", "comment"})) break;
+  }
+  return top;
+}
+
+/// Calls `visit` with each child of the runs at or below `id`, in document order, until it returns false, and
+/// says whether it never did.
+template <class Visit>
+bool visit_run_children(const Document& doc, NodeId id, const Visit& visit) {
+  if (name(doc, id) == "r") return std::ranges::all_of(doc.children(id), visit);
+  return std::ranges::all_of(doc.element_children(id),
+                             [&](NodeId child) { return visit_run_children(doc, child, visit); });
+}
+
+/// `visit_run_children` for everything after the run child `id` in its story.
+template <class Visit>
+void visit_following(const Document& doc, NodeId id, const Visit& visit) {
+  const NodeId story = story_around(doc, id);
+  for (NodeId at = id; at != story;) {
+    const auto [parent, index] = doc.position(at);
+    const bool in_run = name(doc, *parent) == "r";
+    for (const NodeId next : doc.children(*parent).subspan(index + 1)) {
+      if (!(in_run ? visit(next) : visit_run_children(doc, next, visit))) return;
+    }
+    at = *parent;
+  }
+}
+
 }  // namespace
+
+std::vector<NodeId> instructions(const Document& doc, NodeId begin) {
+  std::vector<NodeId> found;
+  std::size_t depth = 0;
+  visit_following(doc, begin, [&](NodeId id) {
+    const std::string_view local = name(doc, id);
+    if (local == "fldChar") {
+      const std::optional<std::string_view> type = word_attribute(doc, id, "fldCharType");
+      if (type == "begin") {
+        ++depth;
+      } else if (type == "end") {
+        if (depth == 0) return false;
+        --depth;
+      }
+    } else if (depth == 0 && is_one_of(local, {"instrText", "delInstrText"})) {
+      found.push_back(id);
+    }
+    return true;
+  });
+  return found;
+}
 
 bool holds_field_code(const Document& doc, NodeId id) {
   return std::ranges::any_of(doc.descendants(id), [&](NodeId each) {

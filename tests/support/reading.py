@@ -21,6 +21,20 @@ def paragraphs(xml):
     return list(parsed(xml).iter(w("p")))
 
 
+def stray_code(data):
+    """The field code in the XML `data` that stands outside every field, fields running on across paragraphs."""
+    stray, depth = [], 0
+    for element in etree.fromstring(data).iter(w("fldChar"), w("instrText"), w("delInstrText")):
+        kind = element.get(w("fldCharType"))
+        if local_name(element) != "fldChar":
+            stray += [element.text or ""] * (depth == 0)
+        elif kind == "begin":
+            depth += 1
+        elif kind == "end":
+            depth = max(depth - 1, 0)
+    return stray
+
+
 def outline(xml, run_end=""):
     """One line for each paragraph, with `{code|result}` for a complex field, `(code|result)` for a simple one,
     `<+inserted+>`, `<-deleted->`, and MARKER_SIGNS."""
