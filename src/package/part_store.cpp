@@ -104,7 +104,9 @@ void PartStore::put(std::string_view uri, Content content) {
 
 void PartStore::record(std::string_view uri, Content content) {
   const auto [entry, is_new] = slots_.try_emplace(ascii::lowered(uri));
-  if (is_new) entry->second.name = uri;
+  // A part added in the place of a removed one is spelt as it is now, as a reading of the saved bytes will
+  // spell it. Only the generation stays, so that handles of the part that went stay stale.
+  if (is_new || entry->second.is_removed()) entry->second.name = uri;
   entry->second.content = std::move(content);
   changed_ = true;
 }

@@ -24,8 +24,10 @@ struct Damage {
 /// The parts of a package by name: the archive as opened, which never changes, and what has taken the place
 /// of its entries since. It knows nothing of what parts mean to each other; see `PackageData`.
 ///
-/// A canonical name is a part's name as it first entered the store. References to one last as long as the
-/// store. Wherever a parameter is called `name`, it must be the canonical name of an existing part.
+/// A canonical name is a part's name as it entered the store: from the archive, or when the part was last
+/// added. References to one last as long as the store; a part that is removed and added again under another
+/// spelling changes what its name's reference reads. Wherever a parameter is called `name`, it must be the
+/// canonical name of an existing part.
 class PartStore {
  public:
   struct Archived {};
@@ -57,7 +59,8 @@ class PartStore {
   /// The bytes of a part of the archive as opened, whatever has become of it since.
   Bytes archived(std::string_view name) const;
 
-  /// Records a change, with no check.
+  /// Records a change, with no check. The name of an existing part keeps its spelling; that of a removed one
+  /// takes the spelling of `uri`.
   void put(std::string_view uri, Content content);
 
   /// Rises as soon as a change begins: `put`, `attach_tree` and `invalidate`, but not `flush`.
