@@ -11,12 +11,14 @@ from support.packages import (
     MAIN,
     RELATIONSHIPS_TYPE,
     content_types,
+    document_entries,
     override,
     package_of,
     relationship,
     relationships,
     unzipped,
     word_type,
+    zipped,
 )
 
 from tavix._core import Package, Part, Xml
@@ -250,6 +252,22 @@ def test_a_part_added_where_one_was_removed_is_spelt_as_given(package, gone, aga
     with refused(ReferenceError, "Package part was removed or replaced"):
         old.read_bytes()
 
+
+def test_a_part_added_where_one_was_removed_is_written_as_a_new_part():
+    gone = zipfile.ZipInfo("word/Gone.bin", date_time=(2001, 2, 3, 4, 5, 6))
+    gone.compress_type, gone.external_attr = zipfile.ZIP_STORED, 0o100600 << 16
+    package = Package(zipped({**document_entries(), gone: b"gone"}))
+    package.remove_part("/word/gone.bin")
+    for name in ("/word/gone.bin", "/word/fresh.bin"):
+        package.add_part(name, "a/b", b"new")
+
+    def kept(info):
+        return info.compress_type, info.date_time, info.external_attr
+
+    with zipfile.ZipFile(io.BytesIO(package.bytes())) as archive:
+        written = {info.filename: kept(info) for info in archive.infolist()}
+    assert list(written)[-2:] == ["word/fresh.bin", "word/gone.bin"]  # After those of the archive, by name.
+    assert written["word/gone.bin"] == written["word/fresh.bin"] != kept(gone)
 
 def test_a_custom_xml_item_in_the_place_of_a_removed_one_is_spelt_as_its_number():
     package = Package.new()

@@ -94,11 +94,7 @@ void PackageData::remove_part(std::string_view uri) {
   for (auto& [key, edit] : unlinkings) edit_rels(key).commit_removal(std::move(edit));
   parts_.invalidate(name);
   parts_.put(name, PartStore::Removed());
-  if (rels_.erase(own_rels) != 0) {
-    // Its handles end with it, rather than coming back to life with the next relationship part of that name.
-    parts_.invalidate(own_rels);
-    parts_.put(own_rels, PartStore::Removed());
-  }
+  if (rels_.erase(own_rels) != 0) parts_.put(own_rels, PartStore::Removed());
   free_numbers_.clear();
 }
 
