@@ -30,6 +30,9 @@ from tavix import _core as core
 
 BASELINE = "d664266"
 SIZES = (5_000, 20_000)
+# What a first call may cost over the parse of the part, at the larger size. A call that costs what it touches costs
+# as much in a smaller part, whose parse is shorter.
+OVER_THE_PARSE = 0.02
 THREADED_SIZE = 20_000  # Of the shared tree against trees of their own.
 SCALING_SIZE = 5_000  # Of the speed-up over one thread.
 PROCESSES = 4  # Of each build.
@@ -361,7 +364,8 @@ def rows():
             ("First find whose hit is in the first paragraph, over the parse of the part", "find"),
             ("First find(...).replace(...) of that word, over the parse", "find and replace"),
         ]:
-            yield Row(name + of, "the parse of the part", micro[0][f"{key} {size}"], parse[0], 0.02, "µs")
+            target = OVER_THE_PARSE * SIZES[-1] / size
+            yield Row(name + of, "the parse of the part", micro[0][f"{key} {size}"], parse[0], target, "µs")
             yield Row(f"  the same on {BASELINE}", "its parse", micro[1][f"{key} {size}"], parse[1], None, "µs")
         yield against_baseline("First range(0, 4).text" + of, f"range text {size}", 1.2)
         absent, warm = f"find absent {size}", f"find absent warm {size}"
