@@ -15,6 +15,7 @@ import math
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -313,7 +314,7 @@ def baseline():
     if STAMP.is_file() and STAMP.read_text() == BASELINE:
         return BASELINE_BUILD
     for folder in (BASELINE_SOURCE, BASELINE_BUILD):
-        run("rm", "-rf", str(folder))
+        shutil.rmtree(folder, ignore_errors=True)
     BASELINE_SOURCE.mkdir(parents=True)
     archive = subprocess.run(["git", "-C", str(ROOT), "archive", BASELINE], check=True, stdout=subprocess.PIPE)
     run("tar", "-x", "-C", str(BASELINE_SOURCE), input=archive.stdout)
