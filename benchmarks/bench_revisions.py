@@ -4,6 +4,10 @@ from support.tracked import blocks, story
 from tavix._core import revisions_apply, revisions_format, revisions_replace
 
 
+# A deleted field begin, with a switch that Word left outside the change.
+DELETED_BEGIN = '[-{REF]«<w:r><w:instrText xml:space="preserve"> \\* MERGEFORMAT </w:instrText></w:r>»'
+
+
 def accept_all(notation_of):
     def job(count):
         notation = notation_of(count)
@@ -37,6 +41,14 @@ def rows():
     )
     yield scaling("Accept 20,000 revisions in a long table", accept_all(long_table), 20_000)
     yield scaling("Accept 20,000 chained deleted marks", accept_all(lambda count: "text-¶" * count + "¶"), 20_000)
+    yield scaling(
+        "Accept 4,000 deleted fields that never end", accept_all(lambda count: f"a{DELETED_BEGIN}b¶" * count), 4_000
+    )
+    yield scaling(
+        "Accept 4,000 deleted fields, each in the code of the last",
+        accept_all(lambda count: DELETED_BEGIN * count + "[-|1}]" * count + "¶"),
+        4_000,
+    )
     yield scaling("Track a replacement spanning 5,000 paragraphs", spanning, 5_000)
     yield scaling("Track a replacement inserting 5,000 paragraphs", inserting, 5_000)
     yield from more_rows()

@@ -108,6 +108,9 @@ def document(notation):
         # Code in a later paragraph, and code in a change of its own.
         (f"a[-{{TOC]¶{SWITCH}[-|x}}]b¶", True, "a¶b¶"),
         (f"[-{{REF]«<w:ins {word.TRACKED}>{SWITCH[1:-1]}</w:ins>»[-|1}}]¶", True, "¶"),
+        # Two removed fields around one that stays, and a run that holds more than code.
+        (f"[-{{REF]{SWITCH}[-|1}}]{{PAGE|2}}[-{{REF]{SWITCH}[-|3}}]¶", True, "{PAGE|2}¶"),
+        ('[-{REF]«<w:r><w:instrText xml:space="preserve"> \\h </w:instrText><w:t>x</w:t></w:r>»[-|1}]¶', True, "x¶"),
     ],
 )
 def test_field_code_goes_with_its_field(notation, accept, expected, order):
@@ -134,7 +137,7 @@ def test_field_code_goes_with_its_field(notation, accept, expected, order):
             "Revision removes a field whose code lies outside ordinary runs",
         ),
         (
-            f"[-{{TOC]¶«<w:sdt><w:sdtContent>{blocks(SWITCH + '[-|1}]¶')}</w:sdtContent></w:sdt>»",
+            f"[-{{TOC]¶«<w:sdt><w:sdtContent>{blocks(SWITCH + '¶')}</w:sdtContent></w:sdt>»[-|1}}]¶",
             "Editing inside fields, content controls or other opaque containers is unsupported",
         ),
     ],

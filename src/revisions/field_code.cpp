@@ -1,7 +1,9 @@
 #include "revisions/field_code.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,19 +21,20 @@ bool begins_field(const Document& doc, NodeId id) {
 
 /// The instructions of the fields that begin in `dropped`, less those that `dropped` holds as well.
 std::vector<NodeId> left_behind(const Document& doc, std::span<const NodeId> dropped) {
-  const std::unordered_set<NodeId> gone(dropped.begin(), dropped.end());
-  std::vector<NodeId> code;
+  std::vector<NodeId> begins;
   for (const NodeId wrapper : dropped) {
     for (const NodeId run : doc.children(wrapper)) {
       if (text::name(doc, run) != "r") continue;
-      for (const NodeId child : doc.children(run)) {
-        if (!begins_field(doc, child)) continue;
-        for (const NodeId instruction : text::instructions(doc, child)) {
-          if (!gone.contains(*doc.parent(*doc.parent(instruction)))) code.push_back(instruction);
-        }
-      }
+      std::ranges::copy_if(doc.children(run), std::back_inserter(begins),
+                           [&](NodeId child) { return begins_field(doc, child); });
     }
   }
+  if (begins.empty()) return {};
+
+  const std::unordered_set<NodeId> gone(dropped.begin(), dropped.end());
+  std::vector<NodeId> code = text::instructions(doc, begins);
+  std::erase_if(code,
+                [&](NodeId instruction) { return gone.contains(*doc.parent(*doc.parent(instruction))); });
   return code;
 }
 
@@ -64,13 +67,15 @@ std::vector<NodeId> orphaned_code(const Document& doc, std::span<const NodeId> d
   for (const NodeId instruction : code) check_place(doc, instruction, proven);
 
   const std::unordered_set<NodeId> orphaned(code.begin(), code.end());
-  std::unordered_set<NodeId> whole;
+  std::unordered_map<NodeId, bool> whole;  // Whether each run that holds some of the code goes whole.
   std::vector<NodeId> removed;
   for (const NodeId instruction : code) {
     const NodeId run = *doc.parent(instruction);
-    if (!only_code(doc, run, orphaned)) {
+    const auto [known, first] = whole.try_emplace(run);
+    if (first) known->second = only_code(doc, run, orphaned);
+    if (!known->second) {
       removed.push_back(instruction);
-    } else if (whole.insert(run).second) {
+    } else if (first) {
       removed.push_back(run);
     }
   }

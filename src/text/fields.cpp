@@ -1,8 +1,12 @@
 #include "text/fields.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <ranges>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/containers.hpp"
@@ -63,27 +67,69 @@ void visit_following(const Document& doc, NodeId id, const Visit& visit) {
   }
 }
 
-}  // namespace
+/// Walks through the code of several fields at once: each instruction belongs to the innermost field open
+/// where it stands, and a walk goes on while one of the fields is open or still to come. A field's place is
+/// the index of its begin character among those given.
+class FieldWalk {
+ public:
+  FieldWalk(const Document& doc, std::span<const NodeId> begins) : doc_(doc) {
+    ahead_.reserve(begins.size());
+    for (std::size_t index = 0; index < begins.size(); ++index) ahead_.try_emplace(begins[index], index);
+  }
 
-std::vector<NodeId> instructions(const Document& doc, NodeId begin) {
-  std::vector<NodeId> found;
-  std::size_t depth = 0;
-  visit_following(doc, begin, [&](NodeId id) {
-    const std::string_view local = name(doc, id);
-    if (local == "fldChar") {
-      const std::optional<std::string_view> type = word_attribute(doc, id, "fldCharType");
-      if (type == "begin") {
-        ++depth;
-      } else if (type == "end") {
-        if (depth == 0) return false;
-        --depth;
-      }
-    } else if (depth == 0 && is_one_of(local, {"instrText", "delInstrText"})) {
-      found.push_back(id);
+  /// Whether a walk has to start at `begin`, which no earlier walk met.
+  bool start(NodeId begin) {
+    const auto found = ahead_.find(begin);
+    if (found == ahead_.end()) return false;
+    open_.assign(1, found->second);
+    ahead_.erase(found);
+    return true;
+  }
+
+  /// Takes in the next run child, and says whether the walk goes on.
+  bool visit(NodeId id) {
+    const std::string_view local = name(doc_, id);
+    if (local == "fldChar") return character(id, word_attribute(doc_, id, "fldCharType"));
+    if (!open_.empty() && open_.back() != other && is_one_of(local, {"instrText", "delInstrText"})) {
+      code_.emplace_back(open_.back(), id);
     }
     return true;
-  });
-  return found;
+  }
+
+  /// The instructions, field by field in the order in which the fields were given.
+  std::vector<NodeId> instructions() && {
+    std::ranges::stable_sort(code_, {}, &std::pair<std::size_t, NodeId>::first);
+    return to_vector(code_ | std::views::values);
+  }
+
+ private:
+  static constexpr std::size_t other = std::numeric_limits<std::size_t>::max();  ///< A field not given.
+
+  bool character(NodeId id, std::optional<std::string_view> type) {
+    if (type == "begin") {
+      const auto found = ahead_.find(id);
+      open_.push_back(found == ahead_.end() ? other : found->second);
+      if (found != ahead_.end()) ahead_.erase(found);
+    } else if (type == "end" && !open_.empty()) {
+      open_.pop_back();
+    }
+    return !open_.empty() || !ahead_.empty();
+  }
+
+  const Document& doc_;
+  std::unordered_map<NodeId, std::size_t> ahead_;     ///< The place of each field that no walk has met yet.
+  std::vector<std::size_t> open_;                     ///< The place of each open field, innermost last.
+  std::vector<std::pair<std::size_t, NodeId>> code_;  ///< Each instruction, after the place of its field.
+};
+
+}  // namespace
+
+std::vector<NodeId> instructions(const Document& doc, std::span<const NodeId> begins) {
+  FieldWalk walk(doc, begins);
+  for (const NodeId begin : begins) {
+    if (walk.start(begin)) visit_following(doc, begin, [&](NodeId id) { return walk.visit(id); });
+  }
+  return std::move(walk).instructions();
 }
 
 bool holds_field_code(const Document& doc, NodeId id) {

@@ -13,12 +13,13 @@ namespace tavix::text {
 /// Whether a field character or instruction text lies at or below `id`.
 bool holds_field_code(const Document& doc, NodeId id);
 
-/// The `w:instrText` and `w:delInstrText` of the complex field that the field character `begin` begins, less
-/// those of the fields nested in it, in document order. Characters in tracked changes count like any other.
-/// The field may end in a later paragraph, and one that never ends takes the code up to the end of its story:
-/// the nearest body, header, footer, note or comment. What runs hold below their children, such as the
-/// paragraphs of a text box, is not part of it.
-std::vector<NodeId> instructions(const Document& doc, NodeId begin);
+/// The `w:instrText` and `w:delInstrText` of the complex fields that the field characters `begins` begin,
+/// less those of the fields nested in them: field by field in the order of `begins`, each in document order.
+/// Characters in tracked changes count like any other. A field may end in a later paragraph, and one that
+/// never ends takes the code up to the end of its story: the nearest body, header, footer, note or comment.
+/// What runs hold below their children, such as the paragraphs of a text box, is not part of it. Given in
+/// document order, the fields of one story cost one walk from the first of them to the end of the last.
+std::vector<NodeId> instructions(const Document& doc, std::span<const NodeId> begins);
 
 /// A Word attribute for the begin character of a field.
 struct BeginAttribute {
