@@ -1,0 +1,662 @@
+"""Every edit at the limits of a tree: refused with nothing changed, or done into a package that saves and opens again.
+
+Each edit is tried on a small document filled up to a margin below one limit, starting at the limit and rising until
+the edit is done. The node limit is reached by inserting and deleting a paragraph of processing instructions, whose
+slots stay taken; the namespace-context limit by a paragraph of empty runs under the 34 declarations that Word writes,
+less one run for each element of room; the depth limit by a paragraph inside nested tables.
+"""
+
+import functools
+import hashlib
+
+import pytest
+from support import refused
+from support.packages import (
+    CONTENT_TYPES,
+    CORE_RELATIONSHIP,
+    MAIN,
+    RELATIONSHIPS_TYPE,
+    override,
+    relationship,
+    relationships,
+    word_type,
+    zipped,
+)
+from support.word import TRACKED
+
+from tavix._core import (
+    Level,
+    NativeBookmarks,
+    NativeComments,
+    NativeFootnotes,
+    NativeHyperlinks,
+    NativeProperties,
+    NativeSettings,
+    NativeStory,
+    Package,
+    Table,
+    Xml,
+    add_declared_part,
+    declared_part,
+    element_type,
+    import_content,
+    join_pair,
+    numbering_add,
+    numbering_get,
+    reorder_children,
+    revision_apply,
+    revision_ids,
+    revisions_apply,
+    revisions_format,
+    revisions_replace,
+    set_typed_attribute,
+    split,
+    style_add,
+    style_get,
+)
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+WORD_NAMESPACES = {
+    "wpc": "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+    "cx": "http://schemas.microsoft.com/office/drawing/2014/chartex",
+    **{
+        f"cx{n}": f"http://schemas.microsoft.com/office/drawing/{date}/chartex"
+        for n, date in enumerate(["2015/9/8", "2015/10/21", "2016/5/9", "2016/5/10", "2016/5/11", "2016/5/12"], 1)
+    },
+    "cx7": "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex",
+    "cx8": "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex",
+    "mc": "http://schemas.openxmlformats.org/markup-compatibility/2006",
+    "aink": "http://schemas.microsoft.com/office/drawing/2016/ink",
+    "am3d": "http://schemas.microsoft.com/office/drawing/2017/model3d",
+    "o": "urn:schemas-microsoft-com:office:office",
+    "oel": "http://schemas.microsoft.com/office/2019/extlst",
+    "r": R,
+    "m": "http://schemas.openxmlformats.org/officeDocument/2006/math",
+    "v": "urn:schemas-microsoft-com:vml",
+    "wp14": "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing",
+    "wp": "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+    "w10": "urn:schemas-microsoft-com:office:word",
+    "w": W,
+    "w14": "http://schemas.microsoft.com/office/word/2010/wordml",
+    "w15": "http://schemas.microsoft.com/office/word/2012/wordml",
+    "w16cex": "http://schemas.microsoft.com/office/word/2018/wordml/cex",
+    "w16cid": "http://schemas.microsoft.com/office/word/2016/wordml/cid",
+    "w16": "http://schemas.microsoft.com/office/word/2018/wordml",
+    "w16du": "http://schemas.microsoft.com/office/word/2023/wordml/word16du",
+    "w16sdtdh": "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash",
+    "w16se": "http://schemas.microsoft.com/office/word/2015/wordml/symex",
+    "wpg": "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup",
+    "wpi": "http://schemas.microsoft.com/office/word/2010/wordprocessingInk",
+    "wne": "http://schemas.microsoft.com/office/word/2006/wordml",
+    "wps": "http://schemas.microsoft.com/office/word/2010/wordprocessingShape",
+}
+assert len(WORD_NAMESPACES) == 34
+DECLARATIONS = "".join(f' xmlns:{prefix}="{uri}"' for prefix, uri in WORD_NAMESPACES.items())
+
+NODE_LIMIT = "XML exceeds the one-million allocated-node limit"
+CONTEXT_LIMIT = "XML exceeds the 64 MiB namespace-context limit"
+DEPTH_LIMIT = "XML exceeds the depth limit of 256"
+ATTRIBUTE_LIMIT = "XML attribute exceeds the 1 MiB limit"
+SIZE_LIMIT = "XML exceeds the 32 MiB limit"
+
+HEADER = "/word/header1.xml"
+STYLES = "/word/styles.xml"
+NUMBERING = "/word/numbering.xml"
+COMMENTS = "/word/comments.xml"
+SETTINGS = "/word/settings.xml"
+CORE = "/docProps/core.xml"
+DATE = "2024-01-02T03:04:05Z"
+LINK = "https://example.com/terms"
+
+
+def word(root, content):
+    return f"<{root}{DECLARATIONS}>{content}</{root.split()[0]}>"
+
+
+def text_run(text, properties=""):
+    return f'<w:r>{properties}<w:t xml:space="preserve">{text}</w:t></w:r>'
+
+
+def nested(levels, paragraph):
+    """`paragraph` inside that many tables, each in the only cell of the one around it."""
+    for _ in range(levels):
+        paragraph = f"<w:tbl><w:tblGrid><w:gridCol w:w='2000'/></w:tblGrid><w:tr><w:tc>{paragraph}</w:tc></w:tr></w:tbl>"
+    return paragraph
+
+
+def story_content(list_paragraph, commented):
+    """Four paragraphs (an item of a list, a tracked insertion, a tracked format change, a styled one) and a table."""
+    comment = (
+        '<w:commentRangeStart w:id="0"/>' + text_run("under review") + '<w:commentRangeEnd w:id="0"/>'
+        '<w:r><w:commentReference w:id="0"/></w:r>'
+        if commented
+        else text_run("under review")
+    )
+    return (
+        list_paragraph
+        + f"<w:p>{text_run('one ')}<w:ins {TRACKED}>{text_run('two')}</w:ins>{text_run(' three')}</w:p>"
+        + "<w:p>"
+        + text_run("plain bold", f'<w:rPr><w:b/><w:rPrChange {TRACKED.replace("900", "901")}><w:rPr/></w:rPrChange></w:rPr>')
+        + "</w:p>"
+        + '<w:p><w:pPr><w:pStyle w:val="Custom"/></w:pPr><w:bookmarkStart w:id="5" w:name="kept"/>'
+        + f'{comment}<w:bookmarkEnd w:id="5"/><w:hyperlink w:anchor="kept">{text_run("link")}</w:hyperlink></w:p>'
+        + "<w:tbl><w:tblGrid><w:gridCol w:w='2000'/><w:gridCol w:w='2000'/></w:tblGrid>"
+        + "".join(f"<w:tr><w:tc><w:p>{text_run(a)}</w:p></w:tc><w:tc><w:p>{text_run(b)}</w:p></w:tc></w:tr>" for a, b in ["ab", "cd"])
+        + "</w:tbl>"
+    )
+
+
+def fixture_bytes(depth=None):
+    """The document; with `depth`, its first paragraph stands that many tables deep in the body and one deeper in the
+    header, which puts its text at depth 254 and 256."""
+    item = (
+        '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>'
+        + text_run("alpha beta gamma")
+        + "</w:p>"
+    )
+    if depth is not None:  # Its properties would stand deeper than its text.
+        item = f"<w:p>{text_run('alpha beta gamma')}</w:p>"
+    body_item, header_item = (item, item) if depth is None else (nested(depth, item), nested(depth + 1, item))
+    section = '<w:sectPr><w:headerReference w:type="default" r:id="header1"/></w:sectPr>'
+    parts = {
+        "word/document.xml": word("w:document", f"<w:body>{story_content(body_item, True)}{section}</w:body>"),
+        "word/header1.xml": word("w:hdr", story_content(header_item, False)),
+        "word/styles.xml": word(
+            "w:styles",
+            '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+            '<w:style w:type="paragraph" w:customStyle="1" w:styleId="Custom"><w:name w:val="Custom"/>'
+            '<w:basedOn w:val="Normal"/><w:rPr><w:i/></w:rPr></w:style>'
+            '<w:style w:type="character" w:customStyle="1" w:styleId="Marked"><w:name w:val="Marked"/>'
+            "<w:rPr><w:u w:val='single'/></w:rPr></w:style>",
+        ),
+        "word/numbering.xml": word(
+            "w:numbering",
+            '<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>'
+            '<w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>',
+        ),
+        "word/comments.xml": word(
+            "w:comments",
+            '<w:comment w:id="0" w:author="Ann" w:date="2020-01-02T03:04:05Z" w:initials="A">'
+            + f"<w:p>{text_run('Check this')}</w:p></w:comment>",
+        ),
+        "word/settings.xml": word("w:settings", '<w:zoom w:percent="100"/><w:defaultTabStop w:val="720"/>'),
+        "docProps/core.xml": (
+            '<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties"'
+            ' xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Terms</dc:title></cp:coreProperties>'
+        ),
+    }
+    kinds = {"header1": "header", "styles": "styles", "numbering": "numbering", "comments": "comments", "settings": "settings"}
+    types = "".join(override(f"/word/{name}.xml", word_type(kind)) for name, kind in kinds.items())
+    core_type = "application/vnd.openxmlformats-package.core-properties+xml"
+    entries = {
+        "[Content_Types].xml": (
+            f'<Types xmlns="{CONTENT_TYPES}"><Default Extension="rels" ContentType="{RELATIONSHIPS_TYPE}"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            f'{override(MAIN, word_type("document.main"))}{types}{override(CORE, core_type)}</Types>'
+        ),
+        "_rels/.rels": relationships(
+            relationship("rId1", "officeDocument", MAIN[1:]), relationship("rId2", CORE_RELATIONSHIP, CORE[1:])
+        ),
+        "word/_rels/document.xml.rels": relationships(*(relationship(name, kind, f"{name}.xml") for name, kind in kinds.items())),
+        **parts,
+    }
+    return zipped(entries)
+
+
+PLAIN = fixture_bytes()
+DEEP = {levels: fixture_bytes(levels) for levels in (81, 82, 83)}
+# The levels left below the list item's w:t in each story, which is 256 deep in the header at 83 tables.
+DEPTH_MARGINS = {MAIN: [2, 5, 8], HEADER: [0, 3, 6]}
+
+BLOCK = f'<w:p xmlns:w="{W}"><w:r><w:t>noted</w:t></w:r></w:p>'.encode()
+
+
+# Filling
+
+
+def filler_parent(xml):
+    """Where a filler goes: into the body, before its section properties, or else into the root."""
+    parent = xml.root
+    for child in xml.element_children(xml.root):
+        if xml.qname(child) == (W, "body"):
+            parent = child
+    return parent, len(xml.children(parent)) - (1 if parent != xml.root else 0)
+
+
+def insert_filler(xml, content):
+    parent, index = filler_parent(xml)
+    [filler] = xml.insert_xml(parent, index, f'<w:p xmlns:w="{W}">{content}</w:p>'.encode())
+    return filler
+
+
+def use_slots(xml, count):
+    """Takes `count` slots for good: a paragraph of `count - 1` instructions, inserted and deleted."""
+    xml.delete(insert_filler(xml, "<?a?>" * (count - 1)))
+
+
+def try_filling(fill, *arguments):
+    try:
+        fill(*arguments)
+        return True
+    except ValueError as error:
+        assert error.args[0] in (NODE_LIMIT, CONTEXT_LIMIT)
+        return False
+
+
+@functools.cache
+def free_slots(data, part):
+    """The slots that a fresh reading of `data` leaves in the part's tree, by halving the filler."""
+    xml = Package(data).xml(part)
+    free, step = 0, 1 << 20
+    while step:
+        if try_filling(use_slots, xml, step):
+            free += step
+        else:
+            step //= 2
+    return free
+
+
+def runs_filler(xml, count):
+    return insert_filler(xml, "<w:r/>" * count)
+
+
+@functools.cache
+def free_elements(data, part):
+    """The most empty runs that one paragraph can hold in a fresh reading of the part's tree."""
+    xml = Package(data).xml(part)
+    low, high = 0, 1 << 20
+    while low < high:
+        middle = (low + high + 1) // 2
+        filler = None
+        try:
+            filler = runs_filler(xml, middle)
+        except ValueError as error:
+            assert error.args[0] == CONTEXT_LIMIT
+            high = middle - 1
+        else:
+            xml.delete(filler)
+            low = middle
+    return low
+
+
+def filled(limit, part, margin):
+    """A fresh package whose tree of `part` has room for `margin` more nodes or elements, and no more."""
+    if limit == "depth":
+        return Package(DEEP[83 - margin // 3])
+    package = Package(PLAIN)
+    xml = package.xml(part)
+    if limit == "nodes":
+        use_slots(xml, free_slots(PLAIN, part) - margin)
+    else:
+        filler = runs_filler(xml, free_elements(PLAIN, part))
+        for run in xml.children(filler)[:margin]:
+            xml.delete(run)
+    return package
+
+
+# Reading what an edit may have changed
+
+
+def state(package):
+    names = package.part_names()
+    sources = ["/", *(name for name in names if not name.endswith(".rels") and name != "/[Content_Types].xml")]
+    archive = hashlib.sha256(package.bytes()).hexdigest()  # Briefer than the bytes where they differ.
+    return archive, names, {source: package.relationships(source) for source in sources}
+
+
+def check_reopens(package, part):
+    """The package saves, its bytes open again, and each XML part of them reads and takes an edit."""
+    reopened = Package(package.bytes())
+    for name in reopened.part_names():
+        if name.endswith(".xml") and name != "/[Content_Types].xml":
+            reopened.xml(name).document_text()
+    xml = reopened.xml(part)
+    xml.insert_comment(xml.root, 0, "touched")
+    Package(reopened.bytes())
+
+
+# The edits, each given a fresh package and naming the tree that it must find room in
+
+
+def story(package, part):
+    xml = package.xml(part)
+    return NativeStory(xml, xml.root)
+
+
+def span(package, part, literal="beta"):
+    return story(package, part).find(literal)
+
+
+def paragraph(package, part, literal="beta"):
+    return span(package, part, literal).paragraph_id
+
+
+def first_run(package, part, literal="beta"):
+    xml = package.xml(part)
+    return next(child for child in xml.element_children(paragraph(package, part, literal)) if xml.qname(child) == (W, "r"))
+
+
+def element(package, part, local, nth=0):
+    xml = package.xml(part)
+    return [node for node in xml.element_ids() if xml.qname(node) == (W, local)][nth]
+
+
+def body(package):
+    return element(package, MAIN, "body")
+
+
+def table(package, part):
+    return Table(package.xml(part), element(package, part, "tbl", -1))
+
+
+def replace_range(package, part):
+    span(package, part).replace("BETA")
+
+
+def split_paragraph(package, part):
+    split(package.xml(part), paragraph(package, part), 8)
+
+
+def join_paragraphs(package, part):
+    join_pair(package.xml(part), paragraph(package, part, "one"), paragraph(package, part, "plain"))
+
+
+def replace_tracked(package, part):
+    revisions_replace(story(package, part), span(package, part), "BETA", "Ann", DATE)
+
+
+def format_tracked(package, part):
+    properties = f'<w:rPr xmlns:w="{W}"><w:b/><w:i/></w:rPr>'.encode()
+    revisions_format(story(package, part), first_run(package, part), properties, "Ann", DATE)
+
+
+def apply_one(accept):
+    """Accepts the tracked insertion, or rejects the format change."""
+
+    def edit(package, part):
+        revisions = revision_ids(story(package, part))
+        revision_apply(package.xml(part), revisions[0 if accept else -1], accept)
+
+    return edit
+
+
+def apply_all(accept):
+    return lambda package, part: revisions_apply(story(package, part), accept)
+
+
+def apply_paragraph_style(package, part):
+    style_get(package, "Custom").apply(package.xml(part), paragraph(package, part))
+
+
+def apply_character_style(package, part):
+    style_get(package, "Marked").apply(package.xml(part), first_run(package, part))
+
+
+def add_style(package, part):
+    style_add(package, "Added", "Added style", "paragraph", "Custom", [f'<w:jc xmlns:w="{W}" w:val="center"/>'.encode()], [])
+
+
+def add_numbering(package, part):
+    numbering_add(package, [Level(), Level(format="lowerLetter")])
+
+
+def apply_numbering(package, part):
+    numbering_get(package, 1).apply(package.xml(part), paragraph(package, part), 0)
+
+
+def restart_numbering(package, part):
+    numbering_get(package, 1).restart(3)
+
+
+def set_property(package, part):
+    NativeProperties(package).set("subject", "Supply")
+
+
+def remove_property(package, part):
+    NativeProperties(package).remove("title")
+
+
+def set_setting(name, value):
+    return lambda package, part: NativeSettings(package).set(name, value)
+
+
+def remove_setting(package, part):
+    NativeSettings(package).remove("defaultTabStop")
+
+
+def import_blocks(package, part):
+    source = Package(PLAIN)
+    xml = source.xml(MAIN)
+    blocks = [paragraph(source, MAIN), element(source, MAIN, "tbl")]
+    destination = package.xml(part)
+    parent = body(package) if part == MAIN else destination.root
+    import_content(source, [(xml, block) for block in blocks], package, destination, parent)
+
+
+def add_comment(package, part):
+    NativeComments(package).add(span(package, MAIN), "Why?", "Ann", "A", DATE)
+
+
+def reply_comment(package, part):
+    NativeComments(package).get(0).reply("Because.", "Bob", "B", DATE)
+
+
+def resolve_comment(package, part):
+    NativeComments(package).get(0).resolve()
+
+
+def delete_comment(package, part):
+    NativeComments(package).get(0).delete()
+
+
+def add_footnote(package, part):
+    NativeFootnotes(package).add(span(package, MAIN), [BLOCK])
+
+
+def create_footnote(package, part):
+    NativeFootnotes(package).create([BLOCK])
+
+
+def add_bookmark(package, part):
+    NativeBookmarks(story(package, part)).add(span(package, part), "added")
+
+
+def remove_bookmark(package, part):
+    NativeBookmarks(story(package, part)).find("kept").remove()
+
+
+def add_hyperlink(target):
+    return lambda package, part: NativeHyperlinks(package, story(package, part)).add(span(package, part), target)
+
+
+def hyperlink(package, part):
+    return NativeHyperlinks(package, story(package, part)).items()[0]
+
+
+def retarget_hyperlink(package, part):
+    hyperlink(package, part).target = LINK
+
+
+def remove_hyperlink(package, part):
+    hyperlink(package, part).remove()
+
+
+def build_hyperlink(package, part):
+    NativeHyperlinks(package, story(package, part)).build(LINK, [BLOCK.replace(b"w:p", b"w:r", 2)])
+
+
+def external_id(package, part):
+    NativeHyperlinks(package, story(package, part)).external_id(LINK)
+
+
+def add_table(package, part):
+    xml = package.xml(part)
+    parent = body(package) if part == MAIN else xml.root
+    Table.add(xml, parent, [["a", "b"], ["c", "d"]], [2000, 2000])
+
+
+def table_edit(name, *arguments):
+    return lambda package, part: getattr(table(package, part), name)(*arguments)
+
+
+def xml_edit(name, target, *arguments):
+    """A method of `Xml` on the list item's paragraph (or the run, its text, its parent) and then `arguments`."""
+
+    def edit(package, part):
+        xml = package.xml(part)
+        node = paragraph(package, part)
+        node = {
+            "paragraph": node,
+            "run": first_run(package, part),
+            "text": element(package, part, "t"),
+            "parent": xml.parent(node),
+        }[target]
+        getattr(xml, name)(node, *(argument(package, part) if callable(argument) else argument for argument in arguments))
+
+    return edit
+
+
+PARAGRAPH = f'<w:p xmlns:w="{W}"><w:r><w:t>new</w:t></w:r></w:p>'.encode()
+
+
+def attach_element(package, part):
+    xml = package.xml(part)
+    source = Xml(PARAGRAPH)
+    xml.attach_element(xml.parent(paragraph(package, part)), source, source.root, 0)
+
+
+def copy_to(package, part):
+    xml = package.xml(part)
+    source = Xml(PARAGRAPH)
+    source.copy_to(source.root, xml, xml.parent(paragraph(package, part)), 0)
+
+
+def move_to(package, part):
+    xml = package.xml(part)
+    node = paragraph(package, part)
+    xml.move_to(node, xml, xml.parent(node), 0)
+
+
+def typed_attribute(package, part):
+    xml = package.xml(part)
+    style = element(package, part, "pStyle")
+    set_typed_attribute(xml, style, element_type(xml, style), "Val", "Custom")
+
+
+def reorder(package, part):
+    reorder_children(package.xml(part), paragraph(package, part), deep=True)
+
+
+def replace_tree(package, part):
+    package.xml(part).replace(f'<w:hdr xmlns:w="{W}"><w:p/></w:hdr>'.encode())
+
+
+# (name, edit, tree that is filled)
+STORY_EDITS = [
+    ("NativeRange.replace", replace_range, HEADER),
+    ("split", split_paragraph, HEADER),
+    ("join_pair", join_paragraphs, HEADER),
+    ("revisions_replace", replace_tracked, HEADER),
+    ("revisions_format", format_tracked, HEADER),
+    ("revision_apply accept", apply_one(True), HEADER),
+    ("revision_apply reject", apply_one(False), HEADER),
+    ("revisions_apply accept", apply_all(True), HEADER),
+    ("revisions_apply reject", apply_all(False), HEADER),
+    ("Style.apply paragraph", apply_paragraph_style, HEADER),
+    ("Style.apply character", apply_character_style, HEADER),
+    ("NumberingInstance.apply", apply_numbering, HEADER),
+    ("import_content", import_blocks, MAIN),
+    ("import_content header", import_blocks, HEADER),
+    ("NativeComments.add", add_comment, MAIN),
+    ("NativeComment.delete", delete_comment, MAIN),
+    ("NativeFootnotes.add", add_footnote, MAIN),
+    ("NativeBookmarks.add", add_bookmark, HEADER),
+    ("NativeBookmark.remove", remove_bookmark, HEADER),
+    ("NativeHyperlinks.add", add_hyperlink(LINK), HEADER),
+    ("NativeHyperlinks.add anchor", add_hyperlink("#kept"), HEADER),
+    ("NativeHyperlink.target", retarget_hyperlink, HEADER),
+    ("NativeHyperlink.remove", remove_hyperlink, HEADER),
+    ("Table.add", add_table, HEADER),
+    ("Table.insert_row", table_edit("insert_row", 1, ["x", "y"]), HEADER),
+    ("Table.insert_column", table_edit("insert_column", 1), HEADER),
+    ("Table.delete_row", table_edit("delete_row", 0), HEADER),
+    ("Table.delete_column", table_edit("delete_column", 0), HEADER),
+    ("Xml.copy", xml_edit("copy", "paragraph", lambda p, part: p.xml(part).root, 0), HEADER),
+    ("Xml.delete", xml_edit("delete", "run"), HEADER),
+    ("Xml.rename", xml_edit("rename", "run", "urn:example:new", "r", "new"), HEADER),
+    ("Xml.rename in scope", xml_edit("rename", "run", W, "r"), HEADER),
+    ("Xml.set_text", xml_edit("set_text", "text", "changed"), HEADER),
+    ("Xml.insert_pi", xml_edit("insert_pi", "paragraph", 0, "a", "b"), HEADER),
+    ("Xml.move_node", xml_edit("move_node", "paragraph", lambda p, part: p.xml(part).root, 0), HEADER),
+    ("Xml.insert_text", xml_edit("insert_text", "paragraph", 0, "x"), HEADER),
+    ("Xml.insert_comment", xml_edit("insert_comment", "paragraph", 0, "x"), HEADER),
+    ("Xml.set_attribute", xml_edit("set_attribute", "paragraph", W, "rsidR", "00AB"), HEADER),
+    ("Xml.set_attribute prefix", xml_edit("set_attribute", "paragraph", "urn:example:a", "a", "v", "ea"), HEADER),
+    ("Xml.remove_attribute", xml_edit("remove_attribute", "paragraph", W, "rsidR"), HEADER),
+    ("Xml.set_attribute_ns", xml_edit("set_attribute_ns", "paragraph", "urn:example:b", "b", "v", "eb"), HEADER),
+    ("Xml.declare_namespace", xml_edit("declare_namespace", "paragraph", "ec", "urn:example:c"), HEADER),
+    ("Xml.declare_namespace parent", xml_edit("declare_namespace", "parent", "ed", "urn:example:d"), HEADER),
+    ("Xml.attach_xml", xml_edit("attach_xml", "parent", PARAGRAPH, 0), HEADER),
+    ("Xml.insert_xml", xml_edit("insert_xml", "parent", 0, PARAGRAPH), HEADER),
+    ("Xml.replace_node", xml_edit("replace_node", "run", PARAGRAPH.replace(b"w:p", b"w:r", 2)), HEADER),
+    ("Xml.replace", replace_tree, HEADER),
+    ("Xml.attach_element", attach_element, HEADER),
+    ("Xml.copy_to", copy_to, HEADER),
+    ("Xml.move_to", move_to, HEADER),
+    ("set_typed_attribute", typed_attribute, HEADER),
+    ("reorder_children", reorder, HEADER),
+]
+PART_EDITS = [
+    ("style_add", add_style, STYLES),
+    ("numbering_add", add_numbering, NUMBERING),
+    ("NumberingInstance.restart", restart_numbering, NUMBERING),
+    ("NativeComments.add comments", add_comment, COMMENTS),
+    ("NativeComment.reply", reply_comment, COMMENTS),
+    ("NativeComment.reply main", reply_comment, MAIN),
+    ("NativeComment.resolve", resolve_comment, COMMENTS),
+    ("NativeComment.delete comments", delete_comment, COMMENTS),
+    ("NativeFootnotes.create", create_footnote, MAIN),
+    ("NativeSettings.set new", set_setting("characterSpacingControl", "doNotCompress"), SETTINGS),
+    ("NativeSettings.set on", set_setting("trackRevisions", True), SETTINGS),
+    ("NativeSettings.set existing", set_setting("defaultTabStop", "360"), SETTINGS),
+    ("NativeSettings.remove", remove_setting, SETTINGS),
+    ("NativeProperties.set", set_property, CORE),
+    ("NativeProperties.remove", remove_property, CORE),
+    ("NativeHyperlinks.build", build_hyperlink, HEADER),
+    ("NativeHyperlinks.external_id", external_id, HEADER),
+]
+# The stories that both fixtures nest deep, and the edits that reach them.
+DEPTH_EDITS = [case for case in STORY_EDITS if case[2] in (MAIN, HEADER)]
+
+MOST_MARGIN = {"nodes": 40, "namespace": 40}
+
+
+def cases():
+    for limit in ("nodes", "namespace"):
+        for name, edit, part in STORY_EDITS + PART_EDITS:
+            if limit == "namespace" and part == CORE:
+                continue  # Its own namespaces, which no edit of another part reaches.
+            yield pytest.param(limit, edit, part, id=f"{limit}-{name}")
+    for name, edit, part in DEPTH_EDITS:
+        yield pytest.param("depth", edit, part, id=f"depth-{name}")
+
+
+LIMIT_MESSAGES = {"nodes": NODE_LIMIT, "namespace": CONTEXT_LIMIT, "depth": DEPTH_LIMIT}
+
+
+@pytest.mark.parametrize(("limit", "edit", "part"), cases())
+def test_an_edit_at_a_limit_is_refused_unchanged_until_it_fits(limit, edit, part):
+    margins = DEPTH_MARGINS[part] if limit == "depth" else range(MOST_MARGIN[limit])
+    for margin in margins:
+        package = filled(limit, part, margin)
+        before = state(package)
+        try:
+            edit(package, part)
+        except ValueError as error:
+            assert error.args == (LIMIT_MESSAGES[limit],), f"at a margin of {margin}"
+            assert state(package) == before, f"refused with a change at a margin of {margin}"
+            continue
+        check_reopens(package, part)
+        return
+    pytest.fail(f"still refused at a margin of {margins[-1]}")
