@@ -215,24 +215,32 @@ BLOCK = f'<w:p xmlns:w="{W}"><w:r><w:t>noted</w:t></w:r></w:p>'.encode()
 # Filling
 
 
-def filler_parent(xml):
-    """Where a filler goes: into the body, before its section properties, or else into the root."""
+# Where each tree takes its filler, which the schema allows there and no edit reads: the parent (the root, or the
+# first element of that name), the wrapper and the element that it repeats.
+FILLERS = {
+    MAIN: ("body", "p", "r"),
+    HEADER: (None, "p", "r"),
+    COMMENTS: ("comment", "p", "r"),
+    STYLES: (None, "latentStyles", "lsdException"),
+    NUMBERING: (None, "numPicBullet", "pict"),
+    SETTINGS: (None, "docVars", "docVar"),
+    CORE: (None, "p", "r"),  # For slots alone: the filler goes again.
+}
+
+
+def insert_filler(xml, part, content):
+    parent_name, wrapper, _ = FILLERS[part]
     parent = xml.root
-    for child in xml.element_children(xml.root):
-        if xml.qname(child) == (W, "body"):
-            parent = child
-    return parent, len(xml.children(parent)) - (1 if parent != xml.root else 0)
-
-
-def insert_filler(xml, content):
-    parent, index = filler_parent(xml)
-    [filler] = xml.insert_xml(parent, index, f'<w:p xmlns:w="{W}">{content}</w:p>'.encode())
+    if parent_name:
+        parent = next(node for node in xml.element_ids() if xml.qname(node) == (W, parent_name))
+    index = {MAIN: len(xml.children(parent)) - 1, STYLES: 0, NUMBERING: 0}.get(part, len(xml.children(parent)))
+    [filler] = xml.insert_xml(parent, index, f'<w:{wrapper} xmlns:w="{W}">{content}</w:{wrapper}>'.encode())
     return filler
 
 
-def use_slots(xml, count):
-    """Takes `count` slots for good: a paragraph of `count - 1` instructions, inserted and deleted."""
-    xml.delete(insert_filler(xml, "<?a?>" * (count - 1)))
+def use_slots(xml, part, count):
+    """Takes `count` slots for good: a filler of `count - 1` instructions, inserted and deleted."""
+    xml.delete(insert_filler(xml, part, "<?a?>" * (count - 1)))
 
 
 def try_filling(fill, *arguments):
@@ -250,27 +258,27 @@ def free_slots(data, part):
     xml = Package(data).xml(part)
     free, step = 0, 1 << 20
     while step:
-        if try_filling(use_slots, xml, step):
+        if try_filling(use_slots, xml, part, step):
             free += step
         else:
             step //= 2
     return free
 
 
-def runs_filler(xml, count):
-    return insert_filler(xml, "<w:r/>" * count)
+def elements_filler(xml, part, count):
+    return insert_filler(xml, part, f"<w:{FILLERS[part][2]}/>" * count)
 
 
 @functools.cache
 def free_elements(data, part):
-    """The most empty runs that one paragraph can hold in a fresh reading of the part's tree."""
+    """The most empty elements that one filler can hold in a fresh reading of the part's tree."""
     xml = Package(data).xml(part)
     low, high = 0, 1 << 20
     while low < high:
         middle = (low + high + 1) // 2
         filler = None
         try:
-            filler = runs_filler(xml, middle)
+            filler = elements_filler(xml, part, middle)
         except ValueError as error:
             assert error.args[0] == CONTEXT_LIMIT
             high = middle - 1
@@ -287,11 +295,11 @@ def filled(limit, part, margin):
     package = Package(PLAIN)
     xml = package.xml(part)
     if limit == "nodes":
-        use_slots(xml, free_slots(PLAIN, part) - margin)
+        use_slots(xml, part, free_slots(PLAIN, part) - margin)
     else:
-        filler = runs_filler(xml, free_elements(PLAIN, part))
-        for run in xml.children(filler)[:margin]:
-            xml.delete(run)
+        filler = elements_filler(xml, part, free_elements(PLAIN, part))
+        for element in xml.children(filler)[:margin]:
+            xml.delete(element)
     return package
 
 
@@ -299,10 +307,11 @@ def filled(limit, part, margin):
 
 
 def state(package):
+    """The part names, the relationships of each source, and the archive's digest, briefer than its bytes."""
     names = package.part_names()
     sources = ["/", *(name for name in names if not name.endswith(".rels") and name != "/[Content_Types].xml")]
-    archive = hashlib.sha256(package.bytes()).hexdigest()  # Briefer than the bytes where they differ.
-    return archive, names, {source: package.relationships(source) for source in sources}
+    relationships = {source: package.relationships(source) for source in sources}
+    return names, relationships, hashlib.sha256(package.bytes()).hexdigest()
 
 
 def check_reopens(package, part):

@@ -23,7 +23,8 @@ class Additions {
 
   explicit Additions(PackageData& data) noexcept : data_(data) {}
 
-  /// Throws if the part cannot be changed or has no place or no room for the root of `element`.
+  /// Throws if the part cannot be changed or has no place for the root of `element`, or no room for it and
+  /// for all that was planned for that part before it: slots, depth and namespace context alike.
   void plan(std::string_view part_type, Document element);
 
   /// Creates the parts that are missing. Takes no lock, so it may run in the transaction of another tree.
@@ -37,9 +38,11 @@ class Additions {
     std::string_view part_type;
     std::optional<Xml> part;
     Document element;
+    xml::Growth growth;  ///< What the element takes of the part's tree.
   };
 
-  std::size_t slots_planned_for(std::string_view part_type) const noexcept;
+  /// `growth` and that of the elements planned for the part so far.
+  xml::Growth growth_planned_for(std::string_view part_type, xml::Growth growth) const noexcept;
 
   PackageData& data_;
   std::vector<Entry> entries_;
