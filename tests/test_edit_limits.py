@@ -11,6 +11,7 @@ import hashlib
 
 import pytest
 from support import refused
+from support.images import png
 from support.packages import (
     CONTENT_TYPES,
     CORE_RELATIONSHIP,
@@ -19,6 +20,7 @@ from support.packages import (
     override,
     relationship,
     relationships,
+    unzipped,
     word_type,
     zipped,
 )
@@ -98,6 +100,7 @@ NODE_LIMIT = "XML exceeds the one-million allocated-node limit"
 CONTEXT_LIMIT = "XML exceeds the 64 MiB namespace-context limit"
 DEPTH_LIMIT = "XML exceeds the depth limit of 256"
 ATTRIBUTE_LIMIT = "XML attribute exceeds the 1 MiB limit"
+NAMESPACE_NAME_LIMIT = "XML namespace attribute exceeds the 1 MiB limit"
 SIZE_LIMIT = "XML exceeds the 32 MiB limit"
 
 HEADER = "/word/header1.xml"
@@ -561,6 +564,50 @@ def replace_tree(package, part):
     package.xml(part).replace(f'<w:hdr xmlns:w="{W}"><w:p/></w:hdr>'.encode())
 
 
+def add_part(package, part):
+    package.add_part("/word/extra.xml", "application/xml", b"<extra/>")
+
+
+def replace_part(package, part):
+    package.replace_part(STYLES, package.read_part(STYLES))
+
+
+def replace_through_handle(package, part):
+    package.part(NUMBERING).replace(package.read_part(NUMBERING))
+
+
+def remove_part(package, part):
+    package.remove_part(COMMENTS)
+
+
+def add_relationship(package, part):
+    package.add_relationship(MAIN, f"{R}/hyperlink", LINK, "External")
+
+
+def remove_relationship(package, part):
+    package.remove_relationship(MAIN, "settings")
+
+
+def set_content_type(package, part):
+    package.set_content_type(SETTINGS, "application/xml")
+
+
+def set_custom_xml(package, part):
+    package.set_custom_xml("{6C3C8BC8-F283-45AE-878A-BAB7291924A1}", b"<data/>")
+
+
+def add_image(package, part):
+    package.part(part).add_image(png(2, 2))
+
+
+def create_declared_part(package, part):
+    declared_part(package, "FootnotesPart", create=True)
+
+
+def add_header_part(package, part):
+    add_declared_part(package, "HeaderPart")
+
+
 # (name, edit, tree that is filled)
 STORY_EDITS = [
     ("NativeRange.replace", replace_range, HEADER),
@@ -632,6 +679,17 @@ PART_EDITS = [
     ("NativeSettings.remove", remove_setting, SETTINGS),
     ("NativeProperties.set", set_property, CORE),
     ("NativeProperties.remove", remove_property, CORE),
+    ("Package.add_part", add_part, MAIN),
+    ("Package.replace_part", replace_part, MAIN),
+    ("Part.replace", replace_through_handle, MAIN),
+    ("Package.remove_part", remove_part, MAIN),
+    ("Package.add_relationship", add_relationship, MAIN),
+    ("Package.remove_relationship", remove_relationship, MAIN),
+    ("Package.set_content_type", set_content_type, MAIN),
+    ("Package.set_custom_xml", set_custom_xml, MAIN),
+    ("Part.add_image", add_image, MAIN),
+    ("declared_part", create_declared_part, MAIN),
+    ("add_declared_part", add_header_part, MAIN),
     ("NativeHyperlinks.build", build_hyperlink, HEADER),
     ("NativeHyperlinks.external_id", external_id, HEADER),
 ]
@@ -669,3 +727,60 @@ def test_an_edit_at_a_limit_is_refused_unchanged_until_it_fits(limit, edit, part
         check_reopens(package, part)
         return
     pytest.fail(f"still refused at a margin of {margins[-1]}")
+
+
+BIG = "v" * (2**20 + 1)  # One byte past the most that an attribute value or a namespace name may have.
+HUGE = "n" * (2**25 + 1)  # One byte past the most that any one name or text may have.
+
+
+def on_paragraph(call):
+    return lambda package: call(package, package.xml(HEADER), paragraph(package, HEADER))
+
+
+@pytest.mark.parametrize(
+    ("edit", "message"),
+    [
+        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, W, "rsidR", BIG)), ATTRIBUTE_LIMIT, id="value"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.declare_namespace(p, "big", "urn:" + BIG)), NAMESPACE_NAME_LIMIT, id="namespace"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute_ns(p, "urn:" + BIG, "a", "v", "big")), NAMESPACE_NAME_LIMIT, id="namespace of an attribute"),
+        pytest.param(lambda package: revisions_replace(story(package, HEADER), span(package, HEADER), "BETA", BIG, DATE), ATTRIBUTE_LIMIT, id="author"),
+        pytest.param(lambda package: NativeComments(package).add(span(package, MAIN), "Why?", BIG), ATTRIBUTE_LIMIT, id="comment author"),
+        pytest.param(lambda package: NativeBookmarks(story(package, HEADER)).add(span(package, HEADER), BIG), ATTRIBUTE_LIMIT, id="bookmark"),
+        pytest.param(lambda package: style_add(package, BIG, None, "paragraph", None, [], []), ATTRIBUTE_LIMIT, id="style id"),
+        pytest.param(lambda package: style_add(package, "Added", BIG, "paragraph", None, [], []), ATTRIBUTE_LIMIT, id="style name"),
+        pytest.param(lambda package: NativeHyperlinks(package, story(package, HEADER)).add(span(package, HEADER), "#" + BIG), ATTRIBUTE_LIMIT, id="anchor"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.insert_pi(p, 0, HUGE)), SIZE_LIMIT, id="instruction target"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.rename(p, W, HUGE)), SIZE_LIMIT, id="element name"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, "", HUGE, "v")), SIZE_LIMIT, id="attribute name"),
+        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, "urn:example:a", "a", "v", HUGE)), SIZE_LIMIT, id="prefix"),
+    ],
+)
+def test_a_value_past_its_limit_is_refused_unchanged(edit, message):
+    package = Package(PLAIN)
+    before = state(package)
+    with refused(ValueError, message):
+        edit(package)
+    assert state(package) == before
+
+
+HUNDRED_PARAGRAPHS = word("w:document", "<w:body>" + "<w:p><w:r><w:t>clause</w:t></w:r></w:p>" * 100 + "</w:body>")
+NEAR_BIG = "u" * (2**20 - 8)  # With "urn:", short of the 1 MiB that a namespace name may have.
+
+
+@pytest.mark.parametrize(
+    "edit",
+    [
+        pytest.param(lambda xml: xml.declare_namespace(xml.root, "big", "urn:" + NEAR_BIG), id="declare_namespace"),
+        pytest.param(lambda xml: xml.set_attribute_ns(xml.root, "urn:" + NEAR_BIG, "a", "v", "big"), id="set_attribute_ns"),
+        pytest.param(lambda xml: xml.set_attribute(xml.root, "urn:example:a", "a", "v", "p" * (2**20 - 8)), id="set_attribute prefix"),
+        pytest.param(lambda xml: xml.rename(xml.root, W, "document", "p" * (2**20 - 8)), id="rename prefix"),
+    ],
+)
+def test_a_binding_that_every_element_would_carry_past_the_namespace_limit_is_refused_unchanged(edit):
+    package = Package(zipped({name: value for name, value in unzipped(PLAIN).items()} | {MAIN[1:]: HUNDRED_PARAGRAPHS}))
+    xml = package.xml(MAIN)
+    before = state(package)
+    with refused(ValueError, CONTEXT_LIMIT):
+        edit(xml)
+    assert state(package) == before
+    check_reopens(package, MAIN)
