@@ -49,9 +49,11 @@ class ChildList {
     size_ += static_cast<std::uint32_t>(added.size());
   }
 
-  void erase(std::size_t index) noexcept {
-    std::copy(data() + index + 1, data() + size_, data() + index);
-    --size_;
+  void erase(std::size_t index) noexcept { erase(index, 1); }
+
+  void erase(std::size_t index, std::size_t count) noexcept {
+    std::copy(data() + index + count, data() + size_, data() + index);
+    size_ -= static_cast<std::uint32_t>(count);
   }
 
   template <class Predicate>

@@ -113,11 +113,17 @@ void Document::throw_childless() { throw Error::invalid("Only elements have chil
 
 std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
   check_insertion(parent, 0);
+  if (records_list(parent)) {
+    UndoLog::Permuted saved{parent, to_vector(content(parent))};
+    undo_.make_room();
+    undo_.entries.emplace_back(std::move(saved));
+  }
   return content_mut(parent).ids();
 }
 
 Element& Document::element_mut(NodeId id) {
   std::ignore = element(id);
+  save_kind(id);
   ++revision_;
   touched(id);
   return std::get<Element>(at(id).kind_);

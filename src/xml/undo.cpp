@@ -1,0 +1,112 @@
+// How a `Document` puts itself back as it was at its checkpoint.
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "platform/containers.hpp"
+#include "xml/document.hpp"
+
+namespace tavix::xml {
+namespace {
+
+/// More entries than this are not kept for the next transaction: one long edit should not hold their memory.
+constexpr std::size_t kept_log_capacity = 4096;
+
+}  // namespace
+
+void Document::checkpoint() {
+  undo_.recording = true;
+  undo_.slots = nodes_.size();
+  checkpoint_ = {root_, declaration_, context_size_, revision_};
+}
+
+void Document::keep_changes() {
+  commit();
+  checkpoint();
+}
+
+void Document::commit() noexcept {
+  if (!undo_.recording) return;
+  for (UndoLog::Entry& entry : undo_.entries) {
+    if (auto* kind = std::get_if<UndoLog::Kind>(&entry)) {
+      release_kind(kind->old);
+    } else if (auto* dropped = std::get_if<UndoLog::Dropped>(&entry)) {
+      dropped->old.children_.release_to(arena_);
+      release_kind(dropped->old.kind_);
+    }
+  }
+  forget_undo();
+}
+
+std::uint64_t Document::roll_back() noexcept {
+  if (!undo_.recording) return revision_;
+  for (auto entry = undo_.entries.rbegin(); entry != undo_.entries.rend(); ++entry) undo(*entry);
+  for (std::size_t slot = undo_.slots; slot < nodes_.size(); ++slot) {
+    Node& added = nodes_[slot];
+    added.children_.release_to(arena_);
+    release_kind(added.kind_);
+    touched(static_cast<NodeId>(slot));
+  }
+  nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(undo_.slots), nodes_.end());
+  root_ = checkpoint_.root;
+  declaration_ = checkpoint_.declaration;
+  context_size_ = checkpoint_.context_size;
+  ++revision_;
+  forget_undo();
+  return checkpoint_.revision;
+}
+
+void Document::undo(UndoLog::Entry& entry) noexcept {
+  const auto list = [this](std::optional<NodeId> parent) -> ChildList& {
+    if (!parent) return sequence_;
+    touched(*parent);
+    return at(*parent).children_;
+  };
+  std::visit(
+      Overloaded{
+          [&](UndoLog::Kind& kind) {
+            release_kind(at(kind.id).kind_);
+            at(kind.id).kind_ = std::move(kind.old);
+            touched(kind.id);
+          },
+          [&](UndoLog::Scope& scope) {
+            std::get<Element>(at(scope.id).kind_).namespaces = std::move(scope.old);
+            touched(scope.id);
+          },
+          [&](UndoLog::Parent& parent) {
+            at(parent.id).parent_ = parent.old;
+            touched(parent.id);
+          },
+          [&](UndoLog::Dropped& dropped) {
+            at(dropped.id) = std::move(dropped.old);
+            touched(dropped.id);
+          },
+          [&](UndoLog::Inserted& inserted) { list(inserted.parent).erase(inserted.index, inserted.count); },
+          [&](UndoLog::Erased& erased) {
+            // The list had this size before, and a child list never gives room back while its node
+            // lives, so this allocates nothing.
+            list(erased.parent).insert(erased.index, {&erased.id, 1}, arena_);
+          },
+          [&](UndoLog::Rotated& rotated) {
+            const std::span<NodeId> tail = list(rotated.parent).ids().subspan(rotated.index);
+            std::ranges::rotate(tail, tail.begin() + rotated.count);
+          },
+          [&](UndoLog::Permuted& permuted) {
+            std::ranges::copy(permuted.old, list(permuted.parent).ids().begin());
+          },
+      },
+      entry);
+}
+
+void Document::forget_undo() noexcept {
+  if (undo_.entries.capacity() > kept_log_capacity) {
+    undo_.entries = std::vector<UndoLog::Entry>();
+  } else {
+    undo_.entries.clear();
+  }
+  if (!undo_.changed_kinds.empty()) undo_.changed_kinds.clear();
+  undo_.recording = false;
+}
+
+}  // namespace tavix::xml
