@@ -111,6 +111,7 @@ SETTINGS = "/word/settings.xml"
 CORE = "/docProps/core.xml"
 DATE = "2024-01-02T03:04:05Z"
 LINK = "https://example.com/terms"
+FORMAT_TRACKED = TRACKED.replace("900", "901")
 
 
 def word(root, content):
@@ -121,15 +122,24 @@ def text_run(text, properties=""):
     return f'<w:r>{properties}<w:t xml:space="preserve">{text}</w:t></w:r>'
 
 
+def grid(columns):
+    return "<w:tblGrid>" + "<w:gridCol w:w='2000'/>" * columns + "</w:tblGrid>"
+
+
+def cells(texts):
+    return "".join(f"<w:tc><w:p>{text_run(text)}</w:p></w:tc>" for text in texts)
+
+
 def nested(levels, paragraph):
     """`paragraph` inside that many tables, each in the only cell of the one around it."""
     for _ in range(levels):
-        paragraph = f"<w:tbl><w:tblGrid><w:gridCol w:w='2000'/></w:tblGrid><w:tr><w:tc>{paragraph}</w:tc></w:tr></w:tbl>"
+        paragraph = f"<w:tbl>{grid(1)}<w:tr><w:tc>{paragraph}</w:tc></w:tr></w:tbl>"
     return paragraph
 
 
 def story_content(list_paragraph, commented):
-    """Four paragraphs (an item of a list, a tracked insertion, a tracked format change, a styled one) and a table."""
+    """Four paragraphs (an item of a list, a tracked insertion, a tracked format change, a styled one with a
+    bookmark, a link and perhaps a comment) and a table."""
     comment = (
         '<w:commentRangeStart w:id="0"/>' + text_run("under review") + '<w:commentRangeEnd w:id="0"/>'
         '<w:r><w:commentReference w:id="0"/></w:r>'
@@ -140,12 +150,12 @@ def story_content(list_paragraph, commented):
         list_paragraph
         + f"<w:p>{text_run('one ')}<w:ins {TRACKED}>{text_run('two')}</w:ins>{text_run(' three')}</w:p>"
         + "<w:p>"
-        + text_run("plain bold", f'<w:rPr><w:b/><w:rPrChange {TRACKED.replace("900", "901")}><w:rPr/></w:rPrChange></w:rPr>')
+        + text_run("plain bold", f'<w:rPr><w:b/><w:rPrChange {FORMAT_TRACKED}><w:rPr/></w:rPrChange></w:rPr>')
         + "</w:p>"
         + '<w:p><w:pPr><w:pStyle w:val="Custom"/></w:pPr><w:bookmarkStart w:id="5" w:name="kept"/>'
         + f'{comment}<w:bookmarkEnd w:id="5"/><w:hyperlink w:anchor="kept">{text_run("link")}</w:hyperlink></w:p>'
-        + "<w:tbl><w:tblGrid><w:gridCol w:w='2000'/><w:gridCol w:w='2000'/></w:tblGrid>"
-        + "".join(f"<w:tr><w:tc><w:p>{text_run(a)}</w:p></w:tc><w:tc><w:p>{text_run(b)}</w:p></w:tc></w:tr>" for a, b in ["ab", "cd"])
+        + f"<w:tbl>{grid(2)}"
+        + "".join(f"<w:tr>{cells(row)}</w:tr>" for row in ("ab", "cd"))
         + "</w:tbl>"
     )
 
@@ -189,7 +199,7 @@ def fixture_bytes(depth=None):
             ' xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Terms</dc:title></cp:coreProperties>'
         ),
     }
-    kinds = {"header1": "header", "styles": "styles", "numbering": "numbering", "comments": "comments", "settings": "settings"}
+    kinds = {"header1": "header", **{kind: kind for kind in ["styles", "numbering", "comments", "settings"]}}
     types = "".join(override(f"/word/{name}.xml", word_type(kind)) for name, kind in kinds.items())
     core_type = "application/vnd.openxmlformats-package.core-properties+xml"
     entries = {
@@ -201,7 +211,9 @@ def fixture_bytes(depth=None):
         "_rels/.rels": relationships(
             relationship("rId1", "officeDocument", MAIN[1:]), relationship("rId2", CORE_RELATIONSHIP, CORE[1:])
         ),
-        "word/_rels/document.xml.rels": relationships(*(relationship(name, kind, f"{name}.xml") for name, kind in kinds.items())),
+        "word/_rels/document.xml.rels": relationships(
+            *(relationship(name, kind, f"{name}.xml") for name, kind in kinds.items())
+        ),
         **parts,
     }
     return zipped(entries)
@@ -292,18 +304,31 @@ def free_elements(data, part):
 
 
 def filled(limit, part, margin):
-    """A fresh package whose tree of `part` has room for `margin` more nodes or elements, and no more."""
+    """A fresh package whose tree of `part` has room for `margin` more nodes or elements, and no more, and a call
+    that takes one of them for good. At the node limit, it returns the id of the node that took the slot.
+    """
     if limit == "depth":
-        return Package(DEEP[83 - margin // 3])
+        return Package(DEEP[83 - margin // 3]), None
     package = Package(PLAIN)
     xml = package.xml(part)
     if limit == "nodes":
         use_slots(xml, part, free_slots(PLAIN, part) - margin)
+
+        def narrow():
+            taken = xml.insert_pi(xml.root, 0, "a")
+            xml.delete(taken)
+            return taken
+
     else:
         filler = elements_filler(xml, part, free_elements(PLAIN, part))
         for element in xml.children(filler)[:margin]:
             xml.delete(element)
-    return package
+        item = f'<w:{FILLERS[part][2]} xmlns:w="{W}"/>'.encode()
+
+        def narrow():
+            xml.insert_xml(filler, 0, item)
+
+    return package, narrow
 
 
 # Reading what an edit may have changed
@@ -346,7 +371,8 @@ def paragraph(package, part, literal="beta"):
 
 def first_run(package, part, literal="beta"):
     xml = package.xml(part)
-    return next(child for child in xml.element_children(paragraph(package, part, literal)) if xml.qname(child) == (W, "r"))
+    children = xml.element_children(paragraph(package, part, literal))
+    return next(child for child in children if xml.qname(child) == (W, "r"))
 
 
 def element(package, part, local, nth=0):
@@ -406,7 +432,8 @@ def apply_character_style(package, part):
 
 
 def add_style(package, part):
-    style_add(package, "Added", "Added style", "paragraph", "Custom", [f'<w:jc xmlns:w="{W}" w:val="center"/>'.encode()], [])
+    centred = f'<w:jc xmlns:w="{W}" w:val="center"/>'.encode()
+    style_add(package, "Added", "Added style", "paragraph", "Custom", [centred], [])
 
 
 def add_numbering(package, part):
@@ -524,7 +551,8 @@ def xml_edit(name, target, *arguments):
             "text": element(package, part, "t"),
             "parent": xml.parent(node),
         }[target]
-        getattr(xml, name)(node, *(argument(package, part) if callable(argument) else argument for argument in arguments))
+        values = (argument(package, part) if callable(argument) else argument for argument in arguments)
+        getattr(xml, name)(node, *values)
 
     return edit
 
@@ -696,7 +724,8 @@ PART_EDITS = [
 # The stories that both fixtures nest deep, and the edits that reach them.
 DEPTH_EDITS = [case for case in STORY_EDITS if case[2] in (MAIN, HEADER)]
 
-MOST_MARGIN = {"nodes": 40, "namespace": 40}
+# Room enough for every edit but those that declare a namespace on a root, which each element then carries.
+MOST_MARGIN = {"nodes": 256, "namespace": 1024}
 
 
 def cases():
@@ -712,21 +741,47 @@ def cases():
 LIMIT_MESSAGES = {"nodes": NODE_LIMIT, "namespace": CONTEXT_LIMIT, "depth": DEPTH_LIMIT}
 
 
+def done_at(limit, edit, part, margin, package=None):
+    """Whether the edit is done at that margin. A refusal must be the limit's, and change nothing."""
+    package = package or filled(limit, part, margin)[0]
+    before = state(package)
+    try:
+        edit(package, part)
+    except ValueError as error:
+        assert error.args == (LIMIT_MESSAGES[limit],), f"at a margin of {margin}"
+        assert state(package) == before, f"refused with a change at a margin of {margin}"
+        return False
+    check_reopens(package, part)
+    return True
+
+
 @pytest.mark.parametrize(("limit", "edit", "part"), cases())
 def test_an_edit_at_a_limit_is_refused_unchanged_until_it_fits(limit, edit, part):
-    margins = DEPTH_MARGINS[part] if limit == "depth" else range(MOST_MARGIN[limit])
-    for margin in margins:
-        package = filled(limit, part, margin)
-        before = state(package)
-        try:
-            edit(package, part)
-        except ValueError as error:
-            assert error.args == (LIMIT_MESSAGES[limit],), f"at a margin of {margin}"
-            assert state(package) == before, f"refused with a change at a margin of {margin}"
-            continue
-        check_reopens(package, part)
+    if limit == "depth":
+        margins = DEPTH_MARGINS[part]
+        first = next((margin for margin in margins if done_at(limit, edit, part, margin)), None)
+        assert first is not None, f"still refused at a margin of {margins[-1]}"
         return
-    pytest.fail(f"still refused at a margin of {margins[-1]}")
+    if done_at(limit, edit, part, 0):
+        return
+    # The first margin at which the edit is done, by doubling and then halving.
+    low, high = 1, 1
+    while not done_at(limit, edit, part, high):
+        assert high < MOST_MARGIN[limit], f"still refused at a margin of {high}"
+        low, high = high + 1, min(2 * high + 1, MOST_MARGIN[limit])
+    while low < high:
+        middle = (low + high) // 2
+        low, high = (low, middle) if done_at(limit, edit, part, middle) else (middle + 1, high)
+    # Each margin under it, from one package, one less after each refusal: which must have taken no slot.
+    package, narrow = filled(limit, part, high)
+    last = narrow()
+    for margin in reversed(range(high)):
+        assert not done_at(limit, edit, part, margin, package)
+        if margin > 0:
+            taken = narrow()
+            if limit == "nodes":
+                assert taken == last + 1, f"a refusal at a margin of {margin} took a slot"
+            last = taken
 
 
 BIG = "v" * (2**20 + 1)  # One byte past the most that an attribute value or a namespace name may have.
@@ -734,27 +789,39 @@ HUGE = "n" * (2**25 + 1)  # One byte past the most that any one name or text may
 
 
 def on_paragraph(call):
-    return lambda package: call(package, package.xml(HEADER), paragraph(package, HEADER))
+    """`call(xml, paragraph)` on the header's list item."""
+    return lambda package: call(package.xml(HEADER), paragraph(package, HEADER))
 
 
-@pytest.mark.parametrize(
-    ("edit", "message"),
-    [
-        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, W, "rsidR", BIG)), ATTRIBUTE_LIMIT, id="value"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.declare_namespace(p, "big", "urn:" + BIG)), NAMESPACE_NAME_LIMIT, id="namespace"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute_ns(p, "urn:" + BIG, "a", "v", "big")), NAMESPACE_NAME_LIMIT, id="namespace of an attribute"),
-        pytest.param(lambda package: revisions_replace(story(package, HEADER), span(package, HEADER), "BETA", BIG, DATE), ATTRIBUTE_LIMIT, id="author"),
-        pytest.param(lambda package: NativeComments(package).add(span(package, MAIN), "Why?", BIG), ATTRIBUTE_LIMIT, id="comment author"),
-        pytest.param(lambda package: NativeBookmarks(story(package, HEADER)).add(span(package, HEADER), BIG), ATTRIBUTE_LIMIT, id="bookmark"),
-        pytest.param(lambda package: style_add(package, BIG, None, "paragraph", None, [], []), ATTRIBUTE_LIMIT, id="style id"),
-        pytest.param(lambda package: style_add(package, "Added", BIG, "paragraph", None, [], []), ATTRIBUTE_LIMIT, id="style name"),
-        pytest.param(lambda package: NativeHyperlinks(package, story(package, HEADER)).add(span(package, HEADER), "#" + BIG), ATTRIBUTE_LIMIT, id="anchor"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.insert_pi(p, 0, HUGE)), SIZE_LIMIT, id="instruction target"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.rename(p, W, HUGE)), SIZE_LIMIT, id="element name"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, "", HUGE, "v")), SIZE_LIMIT, id="attribute name"),
-        pytest.param(on_paragraph(lambda _, xml, p: xml.set_attribute(p, "urn:example:a", "a", "v", HUGE)), SIZE_LIMIT, id="prefix"),
-    ],
-)
+def header_span(call):
+    """`call(package, story, span)` on "beta" in the header."""
+    return lambda package: call(package, story(package, HEADER), span(package, HEADER))
+
+
+PAST_LIMITS = {
+    "value": (on_paragraph(lambda xml, p: xml.set_attribute(p, W, "rsidR", BIG)), ATTRIBUTE_LIMIT),
+    "namespace": (on_paragraph(lambda xml, p: xml.declare_namespace(p, "big", "urn:" + BIG)), NAMESPACE_NAME_LIMIT),
+    "namespace of an attribute": (
+        on_paragraph(lambda xml, p: xml.set_attribute_ns(p, "urn:" + BIG, "a", "v", "big")),
+        NAMESPACE_NAME_LIMIT,
+    ),
+    "author": (header_span(lambda _, text, part: revisions_replace(text, part, "BETA", BIG, DATE)), ATTRIBUTE_LIMIT),
+    "comment author": (lambda package: NativeComments(package).add(span(package, MAIN), "Why?", BIG), ATTRIBUTE_LIMIT),
+    "bookmark": (header_span(lambda _, text, part: NativeBookmarks(text).add(part, BIG)), ATTRIBUTE_LIMIT),
+    "style id": (lambda package: style_add(package, BIG, None, "paragraph", None, [], []), ATTRIBUTE_LIMIT),
+    "style name": (lambda package: style_add(package, "Added", BIG, "paragraph", None, [], []), ATTRIBUTE_LIMIT),
+    "anchor": (
+        header_span(lambda package, text, part: NativeHyperlinks(package, text).add(part, "#" + BIG)),
+        ATTRIBUTE_LIMIT,
+    ),
+    "instruction target": (on_paragraph(lambda xml, p: xml.insert_pi(p, 0, HUGE)), SIZE_LIMIT),
+    "element name": (on_paragraph(lambda xml, p: xml.rename(p, W, HUGE)), SIZE_LIMIT),
+    "attribute name": (on_paragraph(lambda xml, p: xml.set_attribute(p, "", HUGE, "v")), SIZE_LIMIT),
+    "prefix": (on_paragraph(lambda xml, p: xml.set_attribute(p, "urn:example:a", "a", "v", HUGE)), SIZE_LIMIT),
+}
+
+
+@pytest.mark.parametrize(("edit", "message"), PAST_LIMITS.values(), ids=PAST_LIMITS.keys())
 def test_a_value_past_its_limit_is_refused_unchanged(edit, message):
     package = Package(PLAIN)
     before = state(package)
@@ -767,17 +834,18 @@ HUNDRED_PARAGRAPHS = word("w:document", "<w:body>" + "<w:p><w:r><w:t>clause</w:t
 NEAR_BIG = "u" * (2**20 - 8)  # With "urn:", short of the 1 MiB that a namespace name may have.
 
 
-@pytest.mark.parametrize(
-    "edit",
-    [
-        pytest.param(lambda xml: xml.declare_namespace(xml.root, "big", "urn:" + NEAR_BIG), id="declare_namespace"),
-        pytest.param(lambda xml: xml.set_attribute_ns(xml.root, "urn:" + NEAR_BIG, "a", "v", "big"), id="set_attribute_ns"),
-        pytest.param(lambda xml: xml.set_attribute(xml.root, "urn:example:a", "a", "v", "p" * (2**20 - 8)), id="set_attribute prefix"),
-        pytest.param(lambda xml: xml.rename(xml.root, W, "document", "p" * (2**20 - 8)), id="rename prefix"),
-    ],
-)
+WIDE = "p" * (2**20 - 8)
+ROOT_BINDINGS = {
+    "declare_namespace": lambda xml: xml.declare_namespace(xml.root, "big", "urn:" + NEAR_BIG),
+    "set_attribute_ns": lambda xml: xml.set_attribute_ns(xml.root, "urn:" + NEAR_BIG, "a", "v", "big"),
+    "set_attribute prefix": lambda xml: xml.set_attribute(xml.root, "urn:example:a", "a", "v", WIDE),
+    "rename prefix": lambda xml: xml.rename(xml.root, W, "document", WIDE),
+}
+
+
+@pytest.mark.parametrize("edit", ROOT_BINDINGS.values(), ids=ROOT_BINDINGS.keys())
 def test_a_binding_that_every_element_would_carry_past_the_namespace_limit_is_refused_unchanged(edit):
-    package = Package(zipped({name: value for name, value in unzipped(PLAIN).items()} | {MAIN[1:]: HUNDRED_PARAGRAPHS}))
+    package = Package(zipped(unzipped(PLAIN) | {MAIN[1:]: HUNDRED_PARAGRAPHS}))
     xml = package.xml(MAIN)
     before = state(package)
     with refused(ValueError, CONTEXT_LIMIT):
