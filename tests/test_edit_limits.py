@@ -748,7 +748,7 @@ def done_at(limit, edit, part, margin, package=None):
     try:
         edit(package, part)
     except ValueError as error:
-        assert error.args == (LIMIT_MESSAGES[limit],), f"at a margin of {margin}"
+        assert (type(error), error.args) == (ValueError, (LIMIT_MESSAGES[limit],)), f"at a margin of {margin}"
         assert state(package) == before, f"refused with a change at a margin of {margin}"
         return False
     check_reopens(package, part)
