@@ -281,10 +281,10 @@ class Document {
   void commit() noexcept;
 
   /// Puts the tree back exactly as it was at the checkpoint, the slots given out since dropped again, and
-  /// stops recording. The change counter rises all the same, and the journal notes every node put back or
-  /// dropped, so that a cache that caught up with a change in between reads those nodes again. Returns the
-  /// change counter of the content the tree is back at: the checkpoint's, or the present one when nothing
-  /// was recorded.
+  /// stops recording. The change counter, if it moved, rises once more, and the journal notes every node put
+  /// back or dropped, so that a cache that caught up with a change in between reads those nodes again.
+  /// Returns the change counter of the content the tree is back at: the checkpoint's, or the present one when
+  /// nothing was recorded.
   std::uint64_t roll_back() noexcept;
 
   // For the parser

@@ -50,9 +50,15 @@ NodeId Document::add_parsed(std::optional<NodeId> parent, Element element) {
 
 void Document::fit_under(NodeId parent, Element& element) {
   check_depth(depth(parent) + 1);
+  // As a reading of the element would: its parent's list, with what the element binds otherwise declared on
+  // it.
   const Bindings& outer = at(parent).element()->namespaces;
   if (element.namespaces.identity() != outer.identity()) {
-    element.namespaces = inherited(element.namespaces, outer);
+    std::vector<Binding> declared;
+    for (const Binding& binding : element.namespaces) {
+      if (!outer.contains(binding)) declared.push_back(binding);
+    }
+    element.namespaces = declared.empty() ? outer : outer.with(declared);
   }
   check_context_size(context_size_ + element.namespaces.context_size());
 }

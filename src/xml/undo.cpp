@@ -52,7 +52,7 @@ std::uint64_t Document::roll_back() noexcept {
   root_ = checkpoint_.root;
   declaration_ = checkpoint_.declaration;
   context_size_ = checkpoint_.context_size;
-  ++revision_;
+  if (revision_ != checkpoint_.revision) ++revision_;  // For the caches that caught up in between.
   forget_undo();
   return checkpoint_.revision;
 }
