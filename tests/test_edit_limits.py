@@ -107,6 +107,7 @@ HEADER = "/word/header1.xml"
 STYLES = "/word/styles.xml"
 NUMBERING = "/word/numbering.xml"
 COMMENTS = "/word/comments.xml"
+FOOTNOTES = "/word/footnotes.xml"
 SETTINGS = "/word/settings.xml"
 CORE = "/docProps/core.xml"
 DATE = "2024-01-02T03:04:05Z"
@@ -160,9 +161,9 @@ def story_content(list_paragraph, commented):
     )
 
 
-def fixture_bytes(depth=None):
+def fixture_bytes(depth=None, commented=True):
     """The document; with `depth`, its first paragraph stands that many tables deep in the body and one deeper in the
-    header, which puts its text at depth 254 and 256."""
+    header, which puts its text at depth 254 and 256; without `commented`, it has no comment and no comments part."""
     item = (
         '<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>'
         + text_run("alpha beta gamma")
@@ -173,7 +174,7 @@ def fixture_bytes(depth=None):
     body_item, header_item = (item, item) if depth is None else (nested(depth, item), nested(depth + 1, item))
     section = '<w:sectPr><w:headerReference w:type="default" r:id="header1"/></w:sectPr>'
     parts = {
-        "word/document.xml": word("w:document", f"<w:body>{story_content(body_item, True)}{section}</w:body>"),
+        "word/document.xml": word("w:document", f"<w:body>{story_content(body_item, commented)}{section}</w:body>"),
         "word/header1.xml": word("w:hdr", story_content(header_item, False)),
         "word/styles.xml": word(
             "w:styles",
@@ -200,6 +201,8 @@ def fixture_bytes(depth=None):
         ),
     }
     kinds = {"header1": "header", **{kind: kind for kind in ["styles", "numbering", "comments", "settings"]}}
+    if not commented:
+        del kinds["comments"], parts["word/comments.xml"]
     types = "".join(override(f"/word/{name}.xml", word_type(kind)) for name, kind in kinds.items())
     core_type = "application/vnd.openxmlformats-package.core-properties+xml"
     entries = {
@@ -220,6 +223,41 @@ def fixture_bytes(depth=None):
 
 
 PLAIN = fixture_bytes()
+
+
+def with_note(data):
+    """The document with a footnotes part of one note, referred to from the body, which lacks its separators."""
+    entries = unzipped(data)
+    note = f'<w:footnote w:id="1"><w:p>{text_run("A note.")}</w:p></w:footnote>'
+    reference = '<w:r><w:footnoteReference w:id="1"/></w:r>'
+    main = entries[MAIN[1:]].decode().replace('<w:bookmarkEnd w:id="5"/>', '<w:bookmarkEnd w:id="5"/>' + reference)
+    rels = entries["word/_rels/document.xml.rels"].decode()
+    types = entries["[Content_Types].xml"].decode()
+    return zipped(
+        entries
+        | {
+            "[Content_Types].xml": types.replace("</Types>", override(FOOTNOTES, word_type("footnotes")) + "</Types>"),
+            "word/_rels/document.xml.rels": rels.replace(
+                "</Relationships>", relationship("footnotes", "footnotes", "footnotes.xml") + "</Relationships>"
+            ),
+            MAIN[1:]: main,
+            FOOTNOTES[1:]: word("w:footnotes", note),
+        }
+    )
+
+
+NOTED = with_note(PLAIN)
+UNCOMMENTED = fixture_bytes(commented=False)
+
+
+def on(data, edit):
+    """`edit`, made on that document rather than the plain one."""
+
+    def edit_on(package, part):
+        edit(package, part)
+
+    edit_on.fixture = data
+    return edit_on
 DEEP = {levels: fixture_bytes(levels) for levels in (81, 82, 83)}
 # The levels left below the list item's w:t in each story, which is 256 deep in the header at 83 tables.
 DEPTH_MARGINS = {MAIN: [2, 5, 8], HEADER: [0, 3, 6]}
@@ -236,6 +274,7 @@ FILLERS = {
     MAIN: ("body", "p", "r"),
     HEADER: (None, "p", "r"),
     COMMENTS: ("comment", "p", "r"),
+    FOOTNOTES: ("footnote", "p", "r"),
     STYLES: (None, "latentStyles", "lsdException"),
     NUMBERING: (None, "numPicBullet", "pict"),
     SETTINGS: (None, "docVars", "docVar"),
@@ -303,16 +342,16 @@ def free_elements(data, part):
     return low
 
 
-def filled(limit, part, margin):
+def filled(limit, part, margin, data):
     """A fresh package whose tree of `part` has room for `margin` more nodes or elements, and no more, and a call
     that takes one of them for good. At the node limit, it returns the id of the node that took the slot.
     """
     if limit == "depth":
         return Package(DEEP[83 - margin // 3]), None
-    package = Package(PLAIN)
+    package = Package(data)
     xml = package.xml(part)
     if limit == "nodes":
-        use_slots(xml, part, free_slots(PLAIN, part) - margin)
+        use_slots(xml, part, free_slots(data, part) - margin)
 
         def narrow():
             taken = xml.insert_pi(xml.root, 0, "a")
@@ -320,7 +359,7 @@ def filled(limit, part, margin):
             return taken
 
     else:
-        filler = elements_filler(xml, part, free_elements(PLAIN, part))
+        filler = elements_filler(xml, part, free_elements(data, part))
         for element in xml.children(filler)[:margin]:
             xml.delete(element)
         item = f'<w:{FILLERS[part][2]} xmlns:w="{W}"/>'.encode()
@@ -495,6 +534,14 @@ def add_footnote(package, part):
 
 def create_footnote(package, part):
     NativeFootnotes(package).create([BLOCK])
+
+
+def list_footnotes(package, part):
+    NativeFootnotes(package).items()
+
+
+def delete_footnote(package, part):
+    NativeFootnotes(package).get(1).delete()
 
 
 def add_bookmark(package, part):
@@ -701,6 +748,12 @@ PART_EDITS = [
     ("NativeComment.resolve", resolve_comment, COMMENTS),
     ("NativeComment.delete comments", delete_comment, COMMENTS),
     ("NativeFootnotes.create", create_footnote, MAIN),
+    ("NativeFootnotes.create in a part", on(NOTED, create_footnote), FOOTNOTES),
+    ("NativeFootnotes.add to a part", on(NOTED, add_footnote), FOOTNOTES),
+    ("NativeFootnotes.add to a part, at the story's limit", on(NOTED, add_footnote), MAIN),
+    ("NativeFootnotes.items", on(NOTED, list_footnotes), FOOTNOTES),
+    ("NativeFootnote.delete", on(NOTED, delete_footnote), FOOTNOTES),
+    ("NativeComments.add with a new part", on(UNCOMMENTED, add_comment), MAIN),
     ("NativeSettings.set new", set_setting("characterSpacingControl", "doNotCompress"), SETTINGS),
     ("NativeSettings.set on", set_setting("trackRevisions", True), SETTINGS),
     ("NativeSettings.set existing", set_setting("defaultTabStop", "360"), SETTINGS),
@@ -743,7 +796,7 @@ LIMIT_MESSAGES = {"nodes": NODE_LIMIT, "namespace": CONTEXT_LIMIT, "depth": DEPT
 
 def done_at(limit, edit, part, margin, package=None):
     """Whether the edit is done at that margin. A refusal must be the limit's, and change nothing."""
-    package = package or filled(limit, part, margin)[0]
+    package = package or filled(limit, part, margin, getattr(edit, "fixture", PLAIN))[0]
     before = state(package)
     try:
         edit(package, part)
@@ -773,7 +826,7 @@ def test_an_edit_at_a_limit_is_refused_unchanged_until_it_fits(limit, edit, part
         middle = (low + high) // 2
         low, high = (low, middle) if done_at(limit, edit, part, middle) else (middle + 1, high)
     # Each margin under it, from one package, one less after each refusal: which must have taken no slot.
-    package, narrow = filled(limit, part, high)
+    package, narrow = filled(limit, part, high, getattr(edit, "fixture", PLAIN))
     last = narrow()
     for margin in reversed(range(high)):
         assert not done_at(limit, edit, part, margin, package)
