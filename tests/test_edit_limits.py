@@ -1,9 +1,10 @@
 """Every edit at the limits of a tree: refused with nothing changed, or done into a package that saves and opens again.
 
-Each edit is tried on a small document filled up to a margin below one limit, starting at the limit and rising until
-the edit is done. The node limit is reached by inserting and deleting a paragraph of processing instructions, whose
-slots stay taken; the namespace-context limit by a paragraph of empty runs under the 34 declarations that Word writes,
-less one run for each element of room; the depth limit by a paragraph inside nested tables.
+Each edit is tried on a small document filled up to a margin below one limit, at each margin from the limit up to the
+first at which it is done. The node limit is reached with processing instructions, whose slots stay taken when they
+go: a part that holds them is read and then given its own content again, and a last few are inserted and deleted. The
+namespace-context limit is reached with empty elements under the 34 declarations that Word writes, less one for each
+element of room; the depth limit with a paragraph inside nested tables.
 """
 
 import functools
@@ -306,10 +307,8 @@ def try_filling(fill, *arguments):
         return False
 
 
-@functools.cache
-def free_slots(data, part):
-    """The slots that a fresh reading of `data` leaves in the part's tree, by halving the filler."""
-    xml = Package(data).xml(part)
+def free_slots(xml, part):
+    """The slots left in a tree, found by halving a filler: which takes them all."""
     free, step = 0, 1 << 20
     while step:
         if try_filling(use_slots, xml, part, step):
@@ -317,6 +316,34 @@ def free_slots(data, part):
         else:
             step //= 2
     return free
+
+
+# Slots left free by a reading of `full_reading`, from which a fill takes the rest.
+SPARE = 300
+
+
+@functools.cache
+def full_reading(data, part):
+    """Bytes whose part holds all but about SPARE of the free slots in instructions, which a fill reads and then
+    replaces by the part as it was: a reading costs less than an edit of a million nodes. And the slots that this
+    leaves free.
+    """
+    original = unzipped(data)[part[1:]]
+
+    def reading(instructions):
+        package = Package(data)
+        if instructions:
+            xml = package.xml(part)
+            xml.insert_xml(xml.root, 0, b"<?a?>" * instructions)
+        return package
+
+    def free_once_replaced(package):
+        xml = package.xml(part)
+        xml.replace(original)
+        return free_slots(xml, part)
+
+    filled = reading(free_once_replaced(reading(0)) - SPARE).bytes()
+    return filled, free_once_replaced(Package(filled))
 
 
 def elements_filler(xml, part, count):
@@ -343,15 +370,19 @@ def free_elements(data, part):
 
 
 def filled(limit, part, margin, data):
-    """A fresh package whose tree of `part` has room for `margin` more nodes or elements, and no more, and a call
-    that takes one of them for good. At the node limit, it returns the id of the node that took the slot.
+    """A reading of `data` whose tree of `part` has room for `margin` more nodes or elements, and no more, and a call
+    that takes one of them for good. At the node limit, that call returns the id of the node that took the slot.
     """
     if limit == "depth":
         return Package(DEEP[83 - margin // 3]), None
-    package = Package(data)
-    xml = package.xml(part)
     if limit == "nodes":
-        use_slots(xml, part, free_slots(data, part) - margin)
+        full, free = full_reading(data, part)
+        assert free >= margin
+        package = Package(full)
+        xml = package.xml(part)
+        xml.replace(unzipped(data)[part[1:]])
+        if free > margin:
+            use_slots(xml, part, free - margin)
 
         def narrow():
             taken = xml.insert_pi(xml.root, 0, "a")
@@ -359,6 +390,8 @@ def filled(limit, part, margin, data):
             return taken
 
     else:
+        package = Package(data)
+        xml = package.xml(part)
         filler = elements_filler(xml, part, free_elements(data, part))
         for element in xml.children(filler)[:margin]:
             xml.delete(element)
