@@ -565,6 +565,12 @@ def add_footnote(package, part):
     NativeFootnotes(package).add(span(package, MAIN), [BLOCK])
 
 
+def add_footnote_declaring(package, part):
+    """A note whose paragraph binds a long namespace name of its own, which each of its elements carries."""
+    block = BLOCK.replace(b"<w:p ", b'<w:p xmlns:x="urn:example:' + b"x" * 4000 + b'" ', 1)
+    NativeFootnotes(package).add(span(package, MAIN), [block])
+
+
 def create_footnote(package, part):
     NativeFootnotes(package).create([BLOCK])
 
@@ -784,6 +790,7 @@ PART_EDITS = [
     ("NativeFootnotes.create in a part", on(NOTED, create_footnote), FOOTNOTES),
     ("NativeFootnotes.add to a part", on(NOTED, add_footnote), FOOTNOTES),
     ("NativeFootnotes.add to a part, at the story's limit", on(NOTED, add_footnote), MAIN),
+    ("NativeFootnotes.add of a note with a namespace", on(NOTED, add_footnote_declaring), FOOTNOTES),
     ("NativeFootnotes.items", on(NOTED, list_footnotes), FOOTNOTES),
     ("NativeFootnote.delete", on(NOTED, delete_footnote), FOOTNOTES),
     ("NativeComments.add with a new part", on(UNCOMMENTED, add_comment), MAIN),

@@ -1,6 +1,7 @@
 #include "definitions/additions.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "definitions/markup.hpp"
@@ -8,39 +9,27 @@
 #include "package_schema/declared.hpp"
 #include "platform/containers.hpp"
 #include "schema/order.hpp"
+#include "text/word.hpp"
 
 namespace tavix::definitions {
 
-namespace {
-
-/// What a copy of the root of `element` takes of the tree it is added to, below the tree's root.
-xml::Growth addition_growth(const Document& element) {
-  xml::Growth growth{.nodes = element.subtree_size(element.root(), 0)};
-  for (const NodeId id : element.descendants(element.root())) {
-    ++growth.elements;
-    growth.depth = std::max(growth.depth, element.depth(id));
-  }
-  return growth;
-}
-
-}  // namespace
-
 void Additions::plan(std::string_view part_type, Document element) {
   std::optional<Xml> part = part_xml(data_, part_type);
-  const xml::Growth own = addition_growth(element);
-  const xml::Growth growth = growth_planned_for(part_type, own);
+  Document& planned = planned_for(part_type);
+  planned.import(element, planned.root());
+  const std::span<const NodeId> all = planned.children(planned.root());
   if (part) {
     part->check_editable();
     const xml::XmlRead doc = part->read();
     const xml::Name& name = element.element(element.root()).name;
     schema::check_placeable(*doc, doc->root(), name.namespace_(), name.local());
-    doc->check_growth(doc->root(), growth);
+    doc->check_import(planned, all, doc->root(), 0);
   } else {
     data_.check_writable();
-    Document().capacity(growth.nodes + 1);  // The root takes one too.
+    Document().capacity(planned.slot_count());  // The part's root takes the slot of the bare one.
     if (!contains(missing_parts_, part_type)) missing_parts_.push_back(part_type);
   }
-  entries_.push_back({part_type, std::move(part), std::move(element), own});
+  entries_.push_back({part_type, std::move(part), std::move(element)});
 }
 
 void Additions::create_parts() {
@@ -60,14 +49,10 @@ std::vector<Additions::Added> Additions::write() {
   return added;
 }
 
-xml::Growth Additions::growth_planned_for(std::string_view part_type, xml::Growth growth) const noexcept {
-  for (const Entry& entry : entries_) {
-    if (entry.part_type != part_type) continue;
-    growth.nodes += entry.growth.nodes;
-    growth.elements += entry.growth.elements;
-    growth.depth = std::max(growth.depth, entry.growth.depth);
-  }
-  return growth;
+Document& Additions::planned_for(std::string_view part_type) {
+  const auto found = std::ranges::find(planned_, part_type, &Planned::part_type);
+  if (found != planned_.end()) return found->elements;
+  return planned_.emplace_back(Planned{part_type, text::word_document("planned")}).elements;
 }
 
 }  // namespace tavix::definitions
