@@ -132,6 +132,20 @@ def test_an_edit_short_of_namespace_room_changes_nothing(edit, room):
     assert_saves(tree)
 
 
+@pytest.mark.parametrize("room", [0, 1])
+def test_a_move_under_more_bindings_needs_room_for_them(room):
+    tree = with_elements_left(room + 1)
+    tree.declare_namespace(EMPTY, "n", LONG)
+    if room:
+        tree.move_node(T, EMPTY, 0)
+        assert_saves(tree)
+    else:
+        before, revision = tree.bytes(), tree.revision
+        with refused(ValueError, TOO_WIDE):
+            tree.move_node(T, EMPTY, 0)
+        assert_unchanged(tree, before, revision)
+
+
 def test_the_namespace_room_is_what_deleted_elements_held():
     tree = with_elements_left(0)
     with refused(ValueError, TOO_WIDE):
