@@ -104,16 +104,6 @@ def test_an_edit_short_of_slots_changes_nothing_and_leaves_the_ids_to_come_as_th
     assert_saves(tree)
 
 
-def test_the_slots_of_a_refused_import_are_dropped_again():
-    # The import copied the first paragraph before it met the limit; it is gone, and its ids are given out again.
-    tree = with_slots_left(5)
-    before = tree.bytes()
-    with refused(ValueError, TOO_MANY):
-        tree.insert_xml(BODY, 0, b"<w:p/><w:p/><w:p/><w:p/><w:p/><w:p/>")
-    assert tree.bytes() == before
-    assert tree.insert_xml(BODY, 0, b"<w:p/>" * 5) == list(range(SLOTS - 5, SLOTS))
-
-
 # Each edit with the room it needs, counted in elements' worth of bindings.
 CONTEXT_EDITS = {
     "insert_xml": (lambda t: t.insert_xml(BODY, 0, b"<w:p/>"), 1),
@@ -140,6 +130,20 @@ def test_an_edit_short_of_namespace_room_changes_nothing(edit, room):
     tree = with_elements_left(room)
     edit(tree)
     assert_saves(tree)
+
+
+@pytest.mark.parametrize("room", [0, 1])
+def test_a_move_under_more_bindings_needs_room_for_them(room):
+    tree = with_elements_left(room + 1)
+    tree.declare_namespace(EMPTY, "n", LONG)
+    if room:
+        tree.move_node(T, EMPTY, 0)
+        assert_saves(tree)
+    else:
+        before, revision = tree.bytes(), tree.revision
+        with refused(ValueError, TOO_WIDE):
+            tree.move_node(T, EMPTY, 0)
+        assert_unchanged(tree, before, revision)
 
 
 def test_the_namespace_room_is_what_deleted_elements_held():

@@ -274,7 +274,7 @@ class Document {
   /// From now on, records how to put the tree back as it is now, at a cost in proportion to each change.
   void checkpoint();
 
-  /// Keeps what changed since the checkpoint for good, and makes the present the checkpoint.
+  /// When recording, keeps what changed since the checkpoint for good, and makes the present the checkpoint.
   void keep_changes();
 
   /// Stops recording, keeping every change, and gives back to the arena what the changes freed.

@@ -1,6 +1,7 @@
 // The edits of a `Document` that change its shape.
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -53,12 +54,13 @@ void Document::fit_under(NodeId parent, Element& element) {
   // As a reading of the element would: its parent's list, with what the element binds otherwise declared on
   // it.
   const Bindings& outer = at(parent).element()->namespaces;
-  if (element.namespaces.identity() != outer.identity()) {
+  const auto is_in_scope = [&](const Binding& binding) { return outer.contains(binding); };
+  if (std::ranges::all_of(element.namespaces, is_in_scope)) {
+    element.namespaces = outer;
+  } else {
     std::vector<Binding> declared;
-    for (const Binding& binding : element.namespaces) {
-      if (!outer.contains(binding)) declared.push_back(binding);
-    }
-    element.namespaces = declared.empty() ? outer : outer.with(declared);
+    std::ranges::remove_copy_if(element.namespaces, std::back_inserter(declared), is_in_scope);
+    element.namespaces = outer.with(declared);
   }
   check_context_size(context_size_ + element.namespaces.context_size());
 }
@@ -266,6 +268,8 @@ void Document::attach(std::span<const NodeId> ids, NodeId parent, std::size_t in
     touched(id);  // A reader may care where a node stands, not only what its parents hold.
   }
   for (const NodeId id : ids) inherit_namespaces(id);
+  // Under a parent with more bindings, the moved elements carry more; the transaction undoes a move too wide.
+  check_context_size(context_size_);
 }
 
 void Document::detach(std::span<const NodeId> ids) {

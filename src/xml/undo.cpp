@@ -22,6 +22,7 @@ void Document::checkpoint() {
 }
 
 void Document::keep_changes() {
+  if (!undo_.recording) return;
   commit();
   checkpoint();
 }
