@@ -111,6 +111,21 @@ COMMENTS = "/word/comments.xml"
 FOOTNOTES = "/word/footnotes.xml"
 SETTINGS = "/word/settings.xml"
 CORE = "/docProps/core.xml"
+# The parts that link comments into threads, each with the year of its relationship type, its root and one record.
+LINKAGE = {
+    "/word/commentsExtended.xml": ("2011", "w15:commentsEx", '<w15:commentEx w15:paraId="1A2B3C4D" w15:done="0"/>'),
+    "/word/commentsIds.xml": (
+        "2016/09",
+        "w16cid:commentsIds",
+        '<w16cid:commentId w16cid:paraId="1A2B3C4D" w16cid:durableId="5E6F7A8B"/>',
+    ),
+    "/word/commentsExtensible.xml": (
+        "2018/08",
+        "w16cex:commentsExtensible",
+        '<w16cex:commentExtensible w16cex:durableId="5E6F7A8B" w16cex:dateUtc="2020-01-02T03:04:05Z"/>',
+    ),
+}
+EXTENDED, IDS, EXTENSIBLE = LINKAGE
 DATE = "2024-01-02T03:04:05Z"
 LINK = "https://example.com/terms"
 FORMAT_TRACKED = TRACKED.replace("900", "901")
@@ -247,7 +262,24 @@ def with_note(data):
     )
 
 
+def with_linkage(data):
+    """The document with every linkage part, and a key on the paragraph of its comment."""
+    entries = unzipped(data)
+    comments = entries[COMMENTS[1:]].decode().replace("<w:p>", '<w:p w14:paraId="1A2B3C4D">', 1)
+    types = entries["[Content_Types].xml"].decode()
+    rels = entries["word/_rels/document.xml.rels"].decode()
+    added = {COMMENTS[1:]: comments}
+    for uri, (year, root, record) in LINKAGE.items():
+        name = uri.split("/")[-1].removesuffix(".xml")
+        types = types.replace("</Types>", override(uri, word_type(name)) + "</Types>")
+        kind = f"http://schemas.microsoft.com/office/{year}/relationships/{name}"
+        rels = rels.replace("</Relationships>", relationship(name, kind, f"{name}.xml") + "</Relationships>")
+        added[uri[1:]] = word(root, record)
+    return zipped(entries | added | {"[Content_Types].xml": types, "word/_rels/document.xml.rels": rels})
+
+
 NOTED = with_note(PLAIN)
+LINKED = with_linkage(PLAIN)
 UNCOMMENTED = fixture_bytes(commented=False)
 
 
@@ -279,7 +311,8 @@ FILLERS = {
     STYLES: (None, "latentStyles", "lsdException"),
     NUMBERING: (None, "numPicBullet", "pict"),
     SETTINGS: (None, "docVars", "docVar"),
-    CORE: (None, "p", "r"),  # For slots alone: the filler goes again.
+    # For slots alone: the filler goes again.
+    **dict.fromkeys([CORE, *LINKAGE], (None, "p", "r")),
 }
 
 
@@ -794,6 +827,14 @@ PART_EDITS = [
     ("NativeFootnotes.items", on(NOTED, list_footnotes), FOOTNOTES),
     ("NativeFootnote.delete", on(NOTED, delete_footnote), FOOTNOTES),
     ("NativeComments.add with a new part", on(UNCOMMENTED, add_comment), MAIN),
+    *(
+        (f"NativeComments.add, linked, at the limit of {part}", on(LINKED, add_comment), part)
+        for part in [MAIN, COMMENTS, *LINKAGE]
+    ),
+    ("NativeComment.reply, linked", on(LINKED, reply_comment), EXTENDED),
+    ("NativeComment.reply, linked, at the limit of the durable ids", on(LINKED, reply_comment), IDS),
+    ("NativeComment.resolve, linked", on(LINKED, resolve_comment), EXTENDED),
+    ("NativeComment.delete, linked", on(LINKED, delete_comment), EXTENSIBLE),
     ("NativeSettings.set new", set_setting("characterSpacingControl", "doNotCompress"), SETTINGS),
     ("NativeSettings.set on", set_setting("trackRevisions", True), SETTINGS),
     ("NativeSettings.set existing", set_setting("defaultTabStop", "360"), SETTINGS),
@@ -824,8 +865,8 @@ MOST_MARGIN = {"nodes": 256, "namespace": 1024}
 def cases():
     for limit in ("nodes", "namespace"):
         for name, edit, part in STORY_EDITS + PART_EDITS:
-            if limit == "namespace" and part == CORE:
-                continue  # Its own namespaces, which no edit of another part reaches.
+            if limit == "namespace" and (part == CORE or part in LINKAGE):
+                continue  # No filler that these parts allow; and the core properties have namespaces of their own.
             yield pytest.param(limit, edit, part, id=f"{limit}-{name}")
     for name, edit, part in DEPTH_EDITS:
         yield pytest.param("depth", edit, part, id=f"depth-{name}")
