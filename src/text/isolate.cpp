@@ -87,10 +87,11 @@ void check_isolable(const Document& doc, Selection selection) {
 xml::Growth growth_since(const Document& copy, std::size_t first) {
   xml::Growth growth{.nodes = copy.slot_count() - first};
   for (std::size_t slot = first; slot < copy.slot_count(); ++slot) {
-    if (copy.find_element(NodeId(slot)) != nullptr) ++growth.elements;
+    if (copy.find_element(static_cast<NodeId>(slot)) != nullptr) ++growth.elements;
   }
-  for (const NodeId id : copy.descendants(copy.root()))
+  for (const NodeId id : copy.descendants(copy.root())) {
     growth.depth = std::max(growth.depth, copy.depth(id) - 1);
+  }
   return growth;
 }
 
