@@ -115,8 +115,8 @@ std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
   check_insertion(parent, 0);
   if (records_list(parent)) {
     UndoLog::Permuted saved{parent, to_vector(content(parent))};
-    undo_.make_room();
-    undo_.entries.emplace_back(std::move(saved));
+    undo_->make_room();
+    undo_->entries.emplace_back(std::move(saved));
   }
   return content_mut(parent).ids();
 }

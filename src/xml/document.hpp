@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -339,9 +340,10 @@ class Document {
   void touched(NodeId id) noexcept { journal_.note(id, nodes_.size()); }
 
   /// Whether a change of `id`, or of the child list of `parent`, must be recorded to be undone.
-  bool records(NodeId id) const noexcept { return undo_.recording && slot_of(id) < undo_.slots; }
+  bool is_recording() const noexcept { return undo_ != nullptr && undo_->recording; }
+  bool records(NodeId id) const noexcept { return is_recording() && slot_of(id) < undo_->slots; }
   bool records_list(std::optional<NodeId> parent) const noexcept {
-    return undo_.recording && (!parent || slot_of(*parent) < undo_.slots);
+    return is_recording() && (!parent || slot_of(*parent) < undo_->slots);
   }
   /// Records the kind of `id` before its first change, which the caller then makes in place.
   void save_kind(NodeId id);
@@ -411,7 +413,7 @@ class Document {
     std::uint64_t revision = 0;
   };
   Checkpoint checkpoint_;
-  UndoLog undo_;
+  std::unique_ptr<UndoLog> undo_;          ///< Made at the first checkpoint, and kept for the next.
   mutable std::size_t position_hint_ = 0;  ///< Shared by concurrent readers: access it atomically.
   Journal journal_;
   Annex annex_;

@@ -67,21 +67,21 @@ void Document::fit_under(NodeId parent, Element& element) {
 
 void Document::push_child(std::optional<NodeId> parent, NodeId id) {
   const bool recorded = records_list(parent);
-  if (recorded) undo_.make_room();
+  if (recorded) undo_->make_room();
   ChildList& list = content_mut(parent);
   list.push_back(id, arena_);
   if (recorded) {
-    undo_.entries.emplace_back(
+    undo_->entries.emplace_back(
         UndoLog::Inserted{{parent, static_cast<std::uint32_t>(list.ids().size() - 1), 1}});
   }
 }
 
 void Document::insert_children(NodeId parent, std::size_t index, std::span<const NodeId> ids) {
   const bool recorded = records_list(parent);
-  if (recorded) undo_.make_room();
+  if (recorded) undo_->make_room();
   content_mut(parent).insert(index, ids, arena_);
   if (recorded) {
-    undo_.entries.emplace_back(UndoLog::Inserted{
+    undo_->entries.emplace_back(UndoLog::Inserted{
         {parent, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(ids.size())}});
   }
 }
@@ -89,8 +89,9 @@ void Document::insert_children(NodeId parent, std::size_t index, std::span<const
 void Document::erase_child(std::optional<NodeId> parent, std::size_t index) {
   ChildList& list = content_mut(parent);
   if (records_list(parent)) {
-    undo_.make_room();
-    undo_.entries.emplace_back(UndoLog::Erased{parent, static_cast<std::uint32_t>(index), list.ids()[index]});
+    undo_->make_room();
+    undo_->entries.emplace_back(
+        UndoLog::Erased{parent, static_cast<std::uint32_t>(index), list.ids()[index]});
   }
   list.erase(index);
 }
@@ -103,8 +104,9 @@ void Document::erase_vacant(std::optional<NodeId> parent) {
     const std::span<const NodeId> children = list.ids();
     for (std::size_t index = children.size(); index-- > 0;) {
       if (!is_vacant(children[index])) continue;
-      undo_.make_room();
-      undo_.entries.emplace_back(UndoLog::Erased{parent, static_cast<std::uint32_t>(index), children[index]});
+      undo_->make_room();
+      undo_->entries.emplace_back(
+          UndoLog::Erased{parent, static_cast<std::uint32_t>(index), children[index]});
     }
   }
   list.erase_if(is_vacant);
@@ -112,8 +114,8 @@ void Document::erase_vacant(std::optional<NodeId> parent) {
 
 void Document::set_parent(NodeId id, NodeId parent) {
   if (records(id)) {
-    undo_.make_room();
-    undo_.entries.emplace_back(UndoLog::Parent{id, at(id).parent_});
+    undo_->make_room();
+    undo_->entries.emplace_back(UndoLog::Parent{id, at(id).parent_});
   }
   at(id).parent_ = parent;
 }
@@ -127,11 +129,11 @@ NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {
 
 void Document::move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index) {
   const bool recorded = records_list(parent);
-  if (recorded) undo_.make_room();
+  if (recorded) undo_->make_room();
   const std::span<NodeId> tail = content_mut(parent).ids().subspan(index);
   std::ranges::rotate(tail, tail.last(count).begin());
   if (recorded) {
-    undo_.entries.emplace_back(
+    undo_->entries.emplace_back(
         UndoLog::Rotated{{parent, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count)}});
   }
 }
@@ -319,20 +321,20 @@ void Document::drop_subtree(NodeId id) {
   }
   // Kept whole, to be put back or given back to the arena when the transaction ends. The entry is found
   // again for each child, since dropping that child may move the log.
-  undo_.make_room();
-  const std::size_t entry = undo_.entries.size();
-  undo_.entries.emplace_back(UndoLog::Dropped{id, std::exchange(at(id), Node())});
-  const auto child_count = std::get<UndoLog::Dropped>(undo_.entries[entry]).old.children().size();
+  undo_->make_room();
+  const std::size_t entry = undo_->entries.size();
+  undo_->entries.emplace_back(UndoLog::Dropped{id, std::exchange(at(id), Node())});
+  const auto child_count = std::get<UndoLog::Dropped>(undo_->entries[entry]).old.children().size();
   for (std::size_t index = 0; index < child_count; ++index) {
-    drop_subtree(std::get<UndoLog::Dropped>(undo_.entries[entry]).old.children()[index]);
+    drop_subtree(std::get<UndoLog::Dropped>(undo_->entries[entry]).old.children()[index]);
   }
 }
 
 void Document::replace_kind(NodeId id, NodeKind kind) {
-  if (records(id) && !undo_.changed_kinds.contains(id)) {
-    undo_.make_room();
-    undo_.changed_kinds.insert(id);
-    undo_.entries.emplace_back(UndoLog::Kind{id, std::move(at(id).kind_)});
+  if (records(id) && !undo_->changed_kinds.contains(id)) {
+    undo_->make_room();
+    undo_->changed_kinds.insert(id);
+    undo_->entries.emplace_back(UndoLog::Kind{id, std::move(at(id).kind_)});
   } else {
     release_kind(at(id).kind_);
   }
@@ -340,11 +342,10 @@ void Document::replace_kind(NodeId id, NodeKind kind) {
 }
 
 void Document::save_kind(NodeId id) {
-  if (!records(id) || undo_.changed_kinds.contains(id)) return;
-  UndoLog::Kind saved{id, at(id).kind_};
-  undo_.make_room();
-  undo_.changed_kinds.insert(id);
-  undo_.entries.emplace_back(std::move(saved));
+  if (!records(id) || undo_->changed_kinds.contains(id)) return;
+  undo_->make_room();
+  undo_->changed_kinds.insert(id);
+  undo_->entries.emplace_back(UndoLog::Kind{id, copied(at(id).kind_)});
 }
 
 void Document::release_kind(NodeKind& kind) noexcept {

@@ -1,6 +1,7 @@
 // How a `Document` puts itself back as it was at its checkpoint.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -16,20 +17,21 @@ constexpr std::size_t kept_log_capacity = 4096;
 }  // namespace
 
 void Document::checkpoint() {
-  undo_.recording = true;
-  undo_.slots = nodes_.size();
+  if (!undo_) undo_ = std::make_unique<UndoLog>();
+  undo_->recording = true;
+  undo_->slots = nodes_.size();
   checkpoint_ = {root_, declaration_, context_size_, revision_};
 }
 
 void Document::keep_changes() {
-  if (!undo_.recording) return;
+  if (!is_recording()) return;
   commit();
   checkpoint();
 }
 
 void Document::commit() noexcept {
-  if (!undo_.recording) return;
-  for (UndoLog::Entry& entry : undo_.entries) {
+  if (!is_recording()) return;
+  for (UndoLog::Entry& entry : undo_->entries) {
     if (auto* kind = std::get_if<UndoLog::Kind>(&entry)) {
       release_kind(kind->old);
     } else if (auto* dropped = std::get_if<UndoLog::Dropped>(&entry)) {
@@ -41,15 +43,15 @@ void Document::commit() noexcept {
 }
 
 std::uint64_t Document::roll_back() noexcept {
-  if (!undo_.recording) return revision_;
-  for (auto entry = undo_.entries.rbegin(); entry != undo_.entries.rend(); ++entry) undo(*entry);
-  for (std::size_t slot = undo_.slots; slot < nodes_.size(); ++slot) {
+  if (!is_recording()) return revision_;
+  for (auto entry = undo_->entries.rbegin(); entry != undo_->entries.rend(); ++entry) undo(*entry);
+  for (std::size_t slot = undo_->slots; slot < nodes_.size(); ++slot) {
     Node& added = nodes_[slot];
     added.children_.release_to(arena_);
     release_kind(added.kind_);
     touched(static_cast<NodeId>(slot));
   }
-  nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(undo_.slots), nodes_.end());
+  nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(undo_->slots), nodes_.end());
   root_ = checkpoint_.root;
   declaration_ = checkpoint_.declaration;
   context_size_ = checkpoint_.context_size;
@@ -101,13 +103,13 @@ void Document::undo(UndoLog::Entry& entry) noexcept {
 }
 
 void Document::forget_undo() noexcept {
-  if (undo_.entries.capacity() > kept_log_capacity) {
-    undo_.entries = std::vector<UndoLog::Entry>();
+  if (undo_->entries.capacity() > kept_log_capacity) {
+    undo_->entries = std::vector<UndoLog::Entry>();
   } else {
-    undo_.entries.clear();
+    undo_->entries.clear();
   }
-  if (!undo_.changed_kinds.empty()) undo_.changed_kinds.clear();
-  undo_.recording = false;
+  undo_->changed_kinds.clear();
+  undo_->recording = false;
 }
 
 }  // namespace tavix::xml

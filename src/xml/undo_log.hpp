@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,10 +68,36 @@ struct UndoLog {
     if (entries.size() == entries.capacity()) entries.reserve(2 * entries.capacity() + 16);
   }
 
+  /// The nodes that have a `Kind` entry. An edit changes few, so they are listed, and hashed only once there
+  /// are many.
+  class Changed {
+   public:
+    bool contains(NodeId id) const {
+      return many_.empty() ? std::ranges::find(few_, id) != few_.end() : many_.contains(id);
+    }
+    void insert(NodeId id) {
+      if (!many_.empty() || few_.size() == listed) {
+        if (many_.empty()) many_.insert(few_.begin(), few_.end());
+        many_.insert(id);
+      } else {
+        few_.push_back(id);
+      }
+    }
+    void clear() noexcept {
+      few_.clear();
+      if (!many_.empty()) many_.clear();
+    }
+
+   private:
+    static constexpr std::size_t listed = 32;
+    std::vector<NodeId> few_;
+    std::unordered_set<NodeId> many_;
+  };
+
   bool recording = false;
   std::size_t slots = 0;  ///< The slot count at the checkpoint: ids from here on are new.
   std::vector<Entry> entries;
-  std::unordered_set<NodeId> changed_kinds;  ///< The nodes that have a `Kind` entry.
+  Changed changed_kinds;
 };
 
 }  // namespace tavix::xml
