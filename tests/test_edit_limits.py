@@ -278,8 +278,20 @@ def with_linkage(data):
     return zipped(entries | added | {"[Content_Types].xml": types, "word/_rels/document.xml.rels": rels})
 
 
+def with_foreign_comments(data):
+    """The document with a comments part that binds neither the prefix of comment keys nor that of markup
+    compatibility, and whose elements each carry some 22 KB of other bindings: declaring the two on its root
+    takes the room of some 15 of its elements once it is full.
+    """
+    foreign = "".join(f' xmlns:x{n}="urn:example:{n}:{"x" * 2200}"' for n in range(10))
+    comments = unzipped(data)[COMMENTS[1:]].decode()
+    root = comments[: comments.index(">")]
+    return zipped(unzipped(data) | {COMMENTS[1:]: comments.replace(root, f'<w:comments xmlns:w="{W}"{foreign}', 1)})
+
+
 NOTED = with_note(PLAIN)
 LINKED = with_linkage(PLAIN)
+FOREIGN = with_foreign_comments(PLAIN)
 UNCOMMENTED = fixture_bytes(commented=False)
 
 
@@ -831,6 +843,7 @@ PART_EDITS = [
         (f"NativeComments.add, linked, at the limit of {part}", on(LINKED, add_comment), part)
         for part in [MAIN, COMMENTS, *LINKAGE]
     ),
+    ("NativeComment.reply, declaring the key's namespaces", on(FOREIGN, reply_comment), COMMENTS),
     ("NativeComment.reply, linked", on(LINKED, reply_comment), EXTENDED),
     ("NativeComment.reply, linked, at the limit of the durable ids", on(LINKED, reply_comment), IDS),
     ("NativeComment.resolve, linked", on(LINKED, resolve_comment), EXTENDED),

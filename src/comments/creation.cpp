@@ -124,6 +124,7 @@ Draft draft_comment(PackageData& data, const Xml& main, const Request& request) 
   LinkageIds used = is_linked ? roots.linkage_ids() : LinkageIds();
   Keys keys = is_linked ? draw_keys(roots, request.parent, used.paragraph) : Keys();
   Document body = comment_body(id, request, keys.own);
+  if (keys.parent_lacks_key) check_key_can_be_given(*request.parent, keys.parent, body);
   Records records = linkage_records(roots, keys, used.durable, request.date);
 
   definitions::Additions additions(data);
