@@ -55,7 +55,7 @@ void Document::fit_under(NodeId parent, Element& element) {
   // it.
   const Bindings& outer = at(parent).element()->namespaces;
   const auto is_in_scope = [&](const Binding& binding) { return outer.contains(binding); };
-  if (std::ranges::all_of(element.namespaces, is_in_scope)) {
+  if (element.namespaces == outer || std::ranges::all_of(element.namespaces, is_in_scope)) {
     element.namespaces = outer;
   } else {
     std::vector<Binding> declared;
