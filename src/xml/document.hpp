@@ -357,7 +357,7 @@ class Document {
 
   // The changes of child lists, each recorded as its inverse.
   void push_child(std::optional<NodeId> parent, NodeId id);
-  void insert_children(NodeId parent, std::size_t index, std::span<const NodeId> ids);
+  void insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids);
   void erase_child(std::optional<NodeId> parent, std::size_t index);
   /// Takes the children that `detach` left vacant out of the list.
   void erase_vacant(std::optional<NodeId> parent);

@@ -55,7 +55,7 @@ void Document::fit_under(NodeId parent, Element& element) {
   // it.
   const Bindings& outer = at(parent).element()->namespaces;
   const auto is_in_scope = [&](const Binding& binding) { return outer.contains(binding); };
-  if (std::ranges::all_of(element.namespaces, is_in_scope)) {
+  if (element.namespaces == outer || std::ranges::all_of(element.namespaces, is_in_scope)) {
     element.namespaces = outer;
   } else {
     std::vector<Binding> declared;
@@ -66,17 +66,14 @@ void Document::fit_under(NodeId parent, Element& element) {
 }
 
 void Document::push_child(std::optional<NodeId> parent, NodeId id) {
-  const bool recorded = records_list(parent);
-  if (recorded) undo_->make_room();
-  ChildList& list = content_mut(parent);
-  list.push_back(id, arena_);
-  if (recorded) {
-    undo_->entries.emplace_back(
-        UndoLog::Inserted{{parent, static_cast<std::uint32_t>(list.ids().size() - 1), 1}});
+  if (records_list(parent)) {
+    insert_children(parent, content(parent).size(), {&id, 1});
+  } else {
+    content_mut(parent).push_back(id, arena_);
   }
 }
 
-void Document::insert_children(NodeId parent, std::size_t index, std::span<const NodeId> ids) {
+void Document::insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids) {
   const bool recorded = records_list(parent);
   if (recorded) undo_->make_room();
   content_mut(parent).insert(index, ids, arena_);
