@@ -582,11 +582,15 @@ def remove_setting(package, part):
 
 
 def import_blocks(package, part):
-    source = Package(PLAIN)
+    """Imports the list item, the styled paragraph and the table of a document without comments: into the header
+    when it is the tree to fill, else into the body, which brings a style and a list into their parts."""
+    source = Package(UNCOMMENTED)
     xml = source.xml(MAIN)
-    blocks = [paragraph(source, MAIN), element(source, MAIN, "tbl")]
-    destination = package.xml(part)
-    parent = body(package) if part == MAIN else destination.root
+    blocks = [paragraph(source, MAIN), paragraph(source, MAIN, "under review"), element(source, MAIN, "tbl")]
+    if part == HEADER:
+        destination, parent = package.xml(HEADER), package.xml(HEADER).root
+    else:
+        destination, parent = package.xml(MAIN), body(package)
     import_content(source, [(xml, block) for block in blocks], package, destination, parent)
 
 
@@ -783,6 +787,8 @@ STORY_EDITS = [
     ("NumberingInstance.apply", apply_numbering, HEADER),
     ("import_content", import_blocks, MAIN),
     ("import_content header", import_blocks, HEADER),
+    ("import_content at the limit of the styles", import_blocks, STYLES),
+    ("import_content at the limit of the numbering", import_blocks, NUMBERING),
     ("NativeComments.add", add_comment, MAIN),
     ("NativeComment.delete", delete_comment, MAIN),
     ("NativeFootnotes.add", add_footnote, MAIN),
@@ -832,6 +838,7 @@ PART_EDITS = [
     ("NativeComment.resolve", resolve_comment, COMMENTS),
     ("NativeComment.delete comments", delete_comment, COMMENTS),
     ("NativeFootnotes.create", create_footnote, MAIN),
+    ("NativeFootnotes.add at the limit of the styles", add_footnote, STYLES),
     ("NativeFootnotes.create in a part", on(NOTED, create_footnote), FOOTNOTES),
     ("NativeFootnotes.add to a part", on(NOTED, add_footnote), FOOTNOTES),
     ("NativeFootnotes.add to a part, at the story's limit", on(NOTED, add_footnote), MAIN),
