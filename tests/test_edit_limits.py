@@ -308,6 +308,7 @@ DEEP = {levels: fixture_bytes(levels) for levels in (81, 82, 83)}
 DEPTH_MARGINS = {MAIN: [2, 5, 8], HEADER: [0, 3, 6]}
 
 BLOCK = f'<w:p xmlns:w="{W}"><w:r><w:t>noted</w:t></w:r></w:p>'.encode()
+RUN = f'<w:r xmlns:w="{W}"><w:t>new</w:t></w:r>'.encode()
 
 
 # Filling
@@ -657,7 +658,7 @@ def remove_hyperlink(package, part):
 
 
 def build_hyperlink(package, part):
-    NativeHyperlinks(package, story(package, part)).build(LINK, [BLOCK.replace(b"w:p", b"w:r", 2)])
+    NativeHyperlinks(package, story(package, part)).build(LINK, [RUN])
 
 
 def external_id(package, part):
@@ -820,7 +821,7 @@ STORY_EDITS = [
     ("Xml.declare_namespace parent", xml_edit("declare_namespace", "parent", "ed", "urn:example:d"), HEADER),
     ("Xml.attach_xml", xml_edit("attach_xml", "parent", PARAGRAPH, 0), HEADER),
     ("Xml.insert_xml", xml_edit("insert_xml", "parent", 0, PARAGRAPH), HEADER),
-    ("Xml.replace_node", xml_edit("replace_node", "run", PARAGRAPH.replace(b"w:p", b"w:r", 2)), HEADER),
+    ("Xml.replace_node", xml_edit("replace_node", "run", RUN), HEADER),
     ("Xml.replace", replace_tree, HEADER),
     ("Xml.attach_element", attach_element, HEADER),
     ("Xml.copy_to", copy_to, HEADER),
