@@ -6,7 +6,7 @@ import json
 import pytest
 from support import refused
 from support.markup import W
-from support.packages import main_story, package_of
+from support.packages import MAIN, docx, main_story, package_of
 
 from tavix._core import NativeSettings, Package, Xml
 
@@ -254,3 +254,22 @@ def test_a_new_element_carries_the_bindings_in_scope_where_it_stands():
         limit.insert_xml(BODY, 0, b"<w:p/>")
     with refused(ValueError, TOO_WIDE):
         Xml(limit.bytes()).insert_xml(BODY, 0, b"<w:p/>")
+
+
+def test_the_caches_of_a_story_stay_true_through_a_refusal_half_way():
+    # Room for one more element: the replacement splits the run and is then refused.
+    body = "<w:p><w:r><w:t>alpha beta gamma</w:t></w:r></w:p>" + "<w:p/>" * (64 - 5)
+    main = f"<w:document xmlns:w='{W}' xmlns:p='{WIDE}'><w:body>{body}</w:body></w:document>"
+    package = Package(docx(extra={MAIN[1:]: main.encode()}))
+    tree, story = package.xml(package.main_part), main_story(package)
+    before, saved = tree.bytes(), package.bytes()
+    with refused(ValueError, TOO_WIDE):
+        story.find("beta").replace("delta")
+    assert (tree.bytes(), package.bytes()) == (before, saved)
+
+    body_id = tree.element_children(tree.root)[0]
+    for paragraph in tree.element_children(body_id)[1:11]:
+        tree.delete(paragraph)
+    story.find("beta").replace("delta")
+    assert story.text == main_story(Package(package.bytes())).text
+    assert story.text.startswith("alpha delta gamma")

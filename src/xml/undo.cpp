@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <ranges>
 #include <utility>
 #include <variant>
 
-#include "platform/containers.hpp"
 #include "xml/document.hpp"
 
 namespace tavix::xml {
@@ -44,7 +44,7 @@ void Document::commit() noexcept {
 
 std::uint64_t Document::roll_back() noexcept {
   if (!is_recording()) return revision_;
-  for (auto entry = undo_->entries.rbegin(); entry != undo_->entries.rend(); ++entry) undo(*entry);
+  for (UndoLog::Entry& entry : std::views::reverse(undo_->entries)) undo(entry);
   for (std::size_t slot = undo_->slots; slot < nodes_.size(); ++slot) {
     Node& added = nodes_[slot];
     added.children_.release_to(arena_);
@@ -66,40 +66,30 @@ void Document::undo(UndoLog::Entry& entry) noexcept {
     touched(*parent);
     return at(*parent).children_;
   };
-  std::visit(
-      Overloaded{
-          [&](UndoLog::Kind& kind) {
-            release_kind(at(kind.id).kind_);
-            at(kind.id).kind_ = std::move(kind.old);
-            touched(kind.id);
-          },
-          [&](UndoLog::Scope& scope) {
-            std::get<Element>(at(scope.id).kind_).namespaces = std::move(scope.old);
-            touched(scope.id);
-          },
-          [&](UndoLog::Parent& parent) {
-            at(parent.id).parent_ = parent.old;
-            touched(parent.id);
-          },
-          [&](UndoLog::Dropped& dropped) {
-            at(dropped.id) = std::move(dropped.old);
-            touched(dropped.id);
-          },
-          [&](UndoLog::Inserted& inserted) { list(inserted.parent).erase(inserted.index, inserted.count); },
-          [&](UndoLog::Erased& erased) {
-            // The list had this size before, and a child list never gives room back while its node
-            // lives, so this allocates nothing.
-            list(erased.parent).insert(erased.index, {&erased.id, 1}, arena_);
-          },
-          [&](UndoLog::Rotated& rotated) {
-            const std::span<NodeId> tail = list(rotated.parent).ids().subspan(rotated.index);
-            std::ranges::rotate(tail, tail.begin() + rotated.count);
-          },
-          [&](UndoLog::Permuted& permuted) {
-            std::ranges::copy(permuted.old, list(permuted.parent).ids().begin());
-          },
-      },
-      entry);
+  // Alternative by alternative rather than by `std::visit`, which could throw for a variant without a value.
+  if (auto* kind = std::get_if<UndoLog::Kind>(&entry)) {
+    release_kind(at(kind->id).kind_);
+    at(kind->id).kind_ = std::move(kind->old);
+    touched(kind->id);
+  } else if (auto* scope = std::get_if<UndoLog::Scope>(&entry)) {
+    std::get_if<Element>(&at(scope->id).kind_)->namespaces = std::move(scope->old);
+    touched(scope->id);
+  } else if (auto* parent = std::get_if<UndoLog::Parent>(&entry)) {
+    at(parent->id).parent_ = parent->old;
+    touched(parent->id);
+  } else if (auto* dropped = std::get_if<UndoLog::Dropped>(&entry)) {
+    at(dropped->id) = std::move(dropped->old);
+    touched(dropped->id);
+  } else if (auto* inserted = std::get_if<UndoLog::Inserted>(&entry)) {
+    list(inserted->parent).erase(inserted->index, inserted->count);
+  } else if (auto* erased = std::get_if<UndoLog::Erased>(&entry)) {
+    list(erased->parent).put_back(erased->index, erased->id);
+  } else if (auto* rotated = std::get_if<UndoLog::Rotated>(&entry)) {
+    const std::span<NodeId> tail = list(rotated->parent).ids().subspan(rotated->index);
+    std::ranges::rotate(tail, tail.begin() + rotated->count);
+  } else if (auto* permuted = std::get_if<UndoLog::Permuted>(&entry)) {
+    std::ranges::copy(permuted->old, list(permuted->parent).ids().begin());
+  }
 }
 
 void Document::forget_undo() noexcept {
