@@ -2,11 +2,9 @@
 // and a tree tells an edit of several trees beforehand whether what it will add fits.
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "checks.hpp"
@@ -17,38 +15,37 @@
 namespace tavix::test {
 namespace {
 
-using Edit = std::function<void(Document&)>;
-
 constexpr std::string_view sample =
     "<!--c--><r><a xmlns:p='u'><p:b>t</p:b></a><c xmlns='d' xmlns:q='v'/>s<e/></r>";
 constexpr NodeId r{1}, a{2}, b{3}, t{4}, c{5}, s{6}, e{7};
 
-const Document& source() {
-  static const Document parsed = xml::parse("<x xmlns:k='w'><y/>z</x>");
-  return parsed;
-}
-
-std::vector<std::pair<std::string_view, Edit>> edits() {
-  return {
-      {"remove", [](Document& doc) { doc.remove(a); }},
-      {"remove_all", [](Document& doc) { doc.remove_all(std::vector{b, c, s, b}); }},
-      {"move_node", [](Document& doc) { doc.move_node(b, c, 0); }},
-      {"move_nodes", [](Document& doc) { doc.move_nodes(std::vector{e, a}, c, 0); }},
-      {"set_text", [](Document& doc) { doc.set_text(b, "x"); }},
-      {"set_text empty", [](Document& doc) { doc.set_text(b, ""); }},
-      {"append_text", [](Document& doc) { doc.append_text(b, " and more than eight bytes"); }},
-      {"insert_kind", [](Document& doc) { doc.insert_kind(r, 1, xml::Text::checked("x")); }},
-      {"set_attribute", [](Document& doc) { doc.set_attribute(r, "w", "z", "v", "n"); }},
-      {"set_attribute_ns", [](Document& doc) { doc.set_attribute_ns(e, "w2", "z", "v", "n"); }},
-      {"remove_attribute", [](Document& doc) { doc.remove_attribute(e, "", "z"); }},
-      {"rename", [](Document& doc) { doc.rename(a, "w", "f", "m"); }},
-      {"declare_namespace", [](Document& doc) { doc.declare_namespace(r, "k", "w"); }},
-      {"sequence_mut", [](Document& doc) { std::ranges::reverse(doc.sequence_mut(r)); }},
-      {"copy", [](Document& doc) { doc.copy(a, c, 0); }},
-      {"import_all_at", [](Document& doc) { doc.import_all_at(source(), std::vector{NodeId{0}}, r, 2); }},
-      {"replace_node", [](Document& doc) { doc.replace_node(a, source(), source().children(NodeId{0})); }},
-      {"element_mut", [](Document& doc) { doc.element_mut(c).attributes.clear(); }},
-  };
+/// Calls `each(name, edit)` with each edit, which copies from `source` where it imports.
+template <class Each>
+void for_each_edit(Each&& each) {
+  each("remove", [](Document& doc, const Document&) { doc.remove(a); });
+  each("remove_all", [](Document& doc, const Document&) { doc.remove_all(std::vector{b, c, s, b}); });
+  each("move_node", [](Document& doc, const Document&) { doc.move_node(b, c, 0); });
+  each("move_nodes", [](Document& doc, const Document&) { doc.move_nodes(std::vector{e, a}, c, 0); });
+  each("set_text", [](Document& doc, const Document&) { doc.set_text(b, "x"); });
+  each("set_text empty", [](Document& doc, const Document&) { doc.set_text(b, ""); });
+  each("append_text",
+       [](Document& doc, const Document&) { doc.append_text(b, " and more than eight bytes"); });
+  each("insert_kind", [](Document& doc, const Document&) { doc.insert_kind(r, 1, xml::Text::checked("x")); });
+  each("set_attribute", [](Document& doc, const Document&) { doc.set_attribute(r, "w", "z", "v", "n"); });
+  each("set_attribute_ns",
+       [](Document& doc, const Document&) { doc.set_attribute_ns(e, "w2", "z", "v", "n"); });
+  each("remove_attribute", [](Document& doc, const Document&) { doc.remove_attribute(e, "", "z"); });
+  each("rename", [](Document& doc, const Document&) { doc.rename(a, "w", "f", "m"); });
+  each("declare_namespace", [](Document& doc, const Document&) { doc.declare_namespace(r, "k", "w"); });
+  each("sequence_mut", [](Document& doc, const Document&) { std::ranges::reverse(doc.sequence_mut(r)); });
+  each("copy", [](Document& doc, const Document&) { doc.copy(a, c, 0); });
+  each("import_all_at", [](Document& doc, const Document& source) {
+    doc.import_all_at(source, std::vector{NodeId{0}}, r, 2);
+  });
+  each("replace_node", [](Document& doc, const Document& source) {
+    doc.replace_node(a, source, source.children(NodeId{0}));
+  });
+  each("element_mut", [](Document& doc, const Document&) { doc.element_mut(c).attributes.clear(); });
 }
 
 std::string revision_of(const Xml& tree) { return std::to_string(tree.revision()); }
@@ -56,25 +53,25 @@ std::string revision_of(const Xml& tree) { return std::to_string(tree.revision()
 void test_a_refused_edit_changes_nothing() {
   const Document parsed = xml::parse(sample);
   const std::string before = snapshot(parsed);
-  const auto all = edits();
-  for (const auto& [name, edit] : all) {
+  const Document source = xml::parse("<x xmlns:k='w'><y/>z</x>");
+  for_each_edit([&](std::string_view name, auto edit) {
     const Xml tree(Bytes::copy_of(sample));
     const auto refused = [&](Document& doc) {
-      edit(doc);
+      edit(doc, source);
       throw Error::invalid("no");
     };
-    check_equal(fmt::format("{}: {}", name, outcome([&] { tree.edit(refused); })),
-                fmt::format("{}: refused: no", name));
+    const std::string named = std::string(name) + ": ";
+    check_equal(named + outcome([&] { tree.edit(refused); }), named + "refused: no");
     check_equal(snapshot(*tree.read()), before);
     check_equal(tree.to_bytes().view(), sample);
     check_equal(revision_of(tree), "0");
-  }
+  });
 
   // Each edit after the others, in one transaction.
   const Xml tree(Bytes::copy_of(sample));
   const auto every_one = [&](Document& doc) {
     // Some find their nodes gone; what they did before that is undone with the rest.
-    for (const auto& [name, edit] : all) std::ignore = outcome([&] { edit(doc); });
+    for_each_edit([&](std::string_view, auto edit) { std::ignore = outcome([&] { edit(doc, source); }); });
     throw std::bad_alloc();
   };
   check_equal(outcome([&] { tree.edit(every_one); }), "out of memory");
@@ -83,7 +80,9 @@ void test_a_refused_edit_changes_nothing() {
 
   // What was done stays, and the ids given out next are those the refused edit had taken.
   const auto add = [](Document& doc) { return doc.insert_kind(r, 0, xml::Text::checked("x")); };
-  check_equal(std::to_string(xml::slot_of(tree.edit(add))), "8");
+  NodeId added{};
+  check_equal(outcome([&] { added = tree.edit(add); }), "done");
+  check_equal(std::to_string(xml::slot_of(added)), "8");
 }
 
 void test_growth_is_measured_against_each_limit() {
@@ -107,7 +106,8 @@ void test_growth_is_measured_against_each_limit() {
 }  // namespace
 }  // namespace tavix::test
 
-int main() {
+// An exception that escapes ends the test as a failure, which is what it should be.
+int main() {  // NOLINT(bugprone-exception-escape)
   tavix::test::test_a_refused_edit_changes_nothing();
   tavix::test::test_growth_is_measured_against_each_limit();
 }
