@@ -52,8 +52,8 @@ class XmlRead {
 
 /// A held exclusive lock, through which a tree is changed. A change that throws an `Error`, or runs out of
 /// memory, is undone: the document is put back exactly as it was, and its cached serialisation and state
-/// revision stay. Otherwise, if the document's change counter moved, the cached serialisation is dropped and
-/// the state revision rises by one.
+/// revision stay, unless the change kept part of its work with `Document::keep_changes`. Otherwise, if the
+/// document's change counter moved, the cached serialisation is dropped and the state revision rises by one.
 class Transaction {
  public:
   Transaction(const Transaction&) = delete;
