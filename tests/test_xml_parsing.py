@@ -362,11 +362,12 @@ def test_a_fragment_is_measured_before_it_is_decoded_and_again_within_its_wrappe
             Xml(b"<a/>").insert_xml(0, 0, b"x" * size)
 
 
-def test_edits_count_towards_the_context_limit_when_saving():
-    tree = Xml(with_context(64 * MIB).encode())
-    tree.declare_namespace(1, "q", "u")
+def test_a_declaration_that_would_pass_the_context_limit_is_refused_so_that_the_tree_still_saves():
+    data = with_context(64 * MIB).encode()
+    tree = Xml(data)
     with refused(ValueError, "XML exceeds the 64 MiB namespace-context limit"):
-        tree.bytes()
+        tree.declare_namespace(1, "q", "u")
+    assert (tree.bytes(), tree.revision) == (data, 0)
 
 
 @pytest.mark.parametrize(

@@ -50,10 +50,9 @@ void insert_ending(Document& doc, NodeId parent, std::size_t index, std::int64_t
 
 /// Refuses unless the anchors fit, with the reference in a child of `parent`. Some are worse than none.
 void check_room(const Document& doc, NodeId parent) {
-  constexpr std::size_t anchor_nodes = 4;
-  doc.capacity(anchor_nodes);
-  const Document run = reference_run(0);
-  run.subtree_size(run.root(), doc.depth(parent));
+  // The two range markers, and the run that holds the reference.
+  constexpr xml::Growth anchors{.nodes = 4, .elements = 4, .depth = 2};
+  doc.check_growth(parent, anchors);
 }
 
 bool is_bare_run(const Document& doc, NodeId id) {

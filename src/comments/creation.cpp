@@ -1,6 +1,7 @@
 // New comments and replies. All that is to be written is built first, so that a refusal changes nothing.
 // The anchors are written before the rest, since only under the lock of the main part is it known that no
-// other thread has changed the text.
+// other thread has changed the text. A part that is missing is created once they are in, so that a refusal of
+// the anchors leaves the package as it was; the records were found to fit when they were planned.
 
 #include <array>
 #include <utility>
@@ -123,6 +124,7 @@ Draft draft_comment(PackageData& data, const Xml& main, const Request& request) 
   LinkageIds used = is_linked ? roots.linkage_ids() : LinkageIds();
   Keys keys = is_linked ? draw_keys(roots, request.parent, used.paragraph) : Keys();
   Document body = comment_body(id, request, keys.own);
+  if (keys.parent_lacks_key) check_key_can_be_given(*request.parent, keys.parent, body);
   Records records = linkage_records(roots, keys, used.durable, request.date);
 
   definitions::Additions additions(data);
@@ -153,8 +155,8 @@ Comment Comments::add(const text::Range& span, std::string_view content, std::st
   return package.lock([&](PackageData& data) {
     Draft draft = draft_comment(data, main, request);
     span.edit([&](Document& doc) {
-      draft.additions.create_parts();
       anchor_around(doc, selection, draft.id);
+      draft.additions.create_parts();
     });
     return write(package, request, draft);
   });
@@ -171,8 +173,8 @@ Comment Comment::reply(std::string_view content, std::string_view by, std::strin
     Draft draft = draft_comment(data, main, request);
     main.edit([&](Document& doc) {
       check_room_inside(doc, anchors);
-      draft.additions.create_parts();
       anchor_inside(doc, anchors, draft.id);
+      draft.additions.create_parts();
     });
     return write(package, request, draft);
   });

@@ -25,6 +25,22 @@ void give_key(const Comment& comment, std::string_view key) {
   comment.xml.edit([&](Document& doc) { set_paragraph_id(doc, key_paragraph(doc, comment.node_id), key); });
 }
 
+void check_key_can_be_given(const Comment& comment, std::string_view key, const Document& then_added) {
+  const xml::XmlRead doc = comment.xml.read();
+  const xml::Bindings& scope = doc->element(key_paragraph(*doc, comment.node_id)).namespaces;
+  const auto in_scope = [&](std::string_view uri) {
+    return scope.find_for(uri, xml::NameOf::attribute) != nullptr;
+  };
+  // Otherwise the key adds attributes alone, and what follows was checked against the part as it is.
+  if (in_scope(ns::w14) && in_scope(ns::mc)) return;
+  // A namespace is declared on the root, and every element carries it: try that on a copy of the part, which
+  // has its namespace context, and then the addition.
+  Document copy = doc->subtree(doc->root());
+  set_paragraph_id(copy, copy.root(), key);
+  const NodeId added = then_added.root();
+  copy.check_import(then_added, {&added, 1}, copy.root(), 0);
+}
+
 void check_key_can_be_added(const Roots& roots, std::string_view subject) {
   if (roots.has(Kind::ids)) throw Error::invalid("{} has incomplete paragraph/durable-ID linkage", subject);
 }

@@ -18,6 +18,10 @@ std::string linkage_key(Roots& roots, const Comment& comment);
 /// Gives a comment its first key.
 void give_key(const Comment& comment, std::string_view key);
 
+/// Throws what `give_key` would, and what adding `then_added` to the root of the comment's part after it
+/// would, for an edit that changes another tree first.
+void check_key_can_be_given(const Comment& comment, std::string_view key, const Document& then_added);
+
 /// Refuses to give a comment its first key when that would leave the key without its durable id.
 void check_key_can_be_added(const Roots& roots, std::string_view subject);
 

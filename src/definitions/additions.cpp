@@ -1,5 +1,7 @@
 #include "definitions/additions.hpp"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "definitions/markup.hpp"
@@ -7,21 +9,24 @@
 #include "package_schema/declared.hpp"
 #include "platform/containers.hpp"
 #include "schema/order.hpp"
+#include "text/word.hpp"
 
 namespace tavix::definitions {
 
 void Additions::plan(std::string_view part_type, Document element) {
   std::optional<Xml> part = part_xml(data_, part_type);
-  const std::size_t slots = slots_planned_for(part_type) + element.slot_count();
+  Document& planned = planned_for(part_type);
+  planned.import(element, planned.root());
+  const std::span<const NodeId> all = planned.children(planned.root());
   if (part) {
     part->check_editable();
     const xml::XmlRead doc = part->read();
     const xml::Name& name = element.element(element.root()).name;
     schema::check_placeable(*doc, doc->root(), name.namespace_(), name.local());
-    doc->capacity(slots);
+    doc->check_import(planned, all, doc->root(), 0);
   } else {
     data_.check_writable();
-    Document().capacity(slots + 1);  // The root takes one too.
+    Document().capacity(planned.slot_count());  // The part's root takes the slot of the bare one.
     if (!contains(missing_parts_, part_type)) missing_parts_.push_back(part_type);
   }
   entries_.push_back({part_type, std::move(part), std::move(element)});
@@ -44,12 +49,10 @@ std::vector<Additions::Added> Additions::write() {
   return added;
 }
 
-std::size_t Additions::slots_planned_for(std::string_view part_type) const noexcept {
-  std::size_t slots = 0;
-  for (const Entry& entry : entries_) {
-    if (entry.part_type == part_type) slots += entry.element.slot_count();
-  }
-  return slots;
+Document& Additions::planned_for(std::string_view part_type) {
+  const auto found = std::ranges::find(planned_, part_type, &Planned::part_type);
+  if (found != planned_.end()) return found->elements;
+  return planned_.emplace_back(Planned{part_type, text::word_document("planned")}).elements;
 }
 
 }  // namespace tavix::definitions

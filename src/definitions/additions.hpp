@@ -23,7 +23,9 @@ class Additions {
 
   explicit Additions(PackageData& data) noexcept : data_(data) {}
 
-  /// Throws if the part cannot be changed or has no place or no room for the root of `element`.
+  /// Throws if the part cannot be changed or has no place for the root of `element`, or no room for it and
+  /// for all that was planned for that part before it: slots, depth and namespace context alike. A plan that
+  /// was refused is spent.
   void plan(std::string_view part_type, Document element);
 
   /// Creates the parts that are missing. Takes no lock, so it may run in the transaction of another tree.
@@ -39,10 +41,18 @@ class Additions {
     Document element;
   };
 
-  std::size_t slots_planned_for(std::string_view part_type) const noexcept;
+  /// The elements planned for one part, side by side under a bare root, so that their room is reckoned
+  /// together as the part will take them.
+  struct Planned {
+    std::string_view part_type;
+    Document elements;
+  };
+
+  Document& planned_for(std::string_view part_type);
 
   PackageData& data_;
   std::vector<Entry> entries_;
+  std::vector<Planned> planned_;
   std::vector<std::string_view> missing_parts_;
 };
 

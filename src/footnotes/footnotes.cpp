@@ -114,10 +114,11 @@ Footnote Footnotes::add(const text::Range& span, const std::vector<Bytes>& block
   return package.lock([&](PackageData& data) {
     definitions::Additions additions(data);
     const std::int64_t number = plan_note(data, additions, blocks);
-    // The text is edited first, since only under its lock is it known that no other thread has changed it.
+    // The text is edited first, since only under its lock is it known that no other thread has changed it,
+    // and the part is created once the reference is in, so that a refusal of the reference changes nothing.
     span.edit([&](Document& doc) {
-      additions.create_parts();
       insert_reference(doc, selection, number);
+      additions.create_parts();
     });
     return write_note(package, additions);
   });

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <string>
@@ -73,6 +74,8 @@ class Import {
     bookmarks_.resolve();
     links_.check_writable();
     tree.read()->check_import(blocks, blocks.sequence(), placement.parent, 0);
+    check_room(Kind::styles);
+    check_room(Kind::numbering);
 
     prepare_part(Kind::styles);
     prepare_part(Kind::numbering);
@@ -90,6 +93,17 @@ class Import {
 
  private:
   bool needs(Kind kind) const { return !staging_.copies(kind).sequence().empty(); }
+
+  /// Refuses unless the definitions of that kind fit into the part that has them, so that nothing is written
+  /// before all the trees are known to take what they are given. A part yet to be made takes them.
+  void check_room(Kind kind) {
+    if (!needs(kind)) return;
+    const std::optional<std::string> uri = package_schema::declared_uri(destination_, part_type_of(kind));
+    if (!uri) return;
+    const Document& staged = staging_.copies(kind);
+    const xml::XmlRead doc = destination_.load_xml(*uri).read();
+    doc->check_import(staged, staged.sequence(), doc->root(), 0);
+  }
 
   void prepare_part(Kind kind) {
     if (needs(kind)) parts_[kind] = package_schema::ensure_declared_uri(destination_, part_type_of(kind));

@@ -39,12 +39,13 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
   return link;
 }
 
-/// Throws what `wrap` would, having tried it on a copy of the paragraph.
-void check_wrapping(const text::Range& span, text::Selection selected) {
+/// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph: an
+/// external target's relationship is added only once the link is known to fit.
+void check_wrapping(const text::Range& span, const text::Selection& selected) {
   const xml::XmlRead doc = span.read();
-  Document copy = doc->subtree(selected.paragraph);
-  selected.paragraph = copy.root();
-  wrap(copy, selected, empty_link());
+  text::try_on_copy(*doc, selected, [](Document& copy, const text::Selection& in_copy) {
+    wrap(copy, in_copy, empty_link());
+  });
 }
 
 /// Refuses content that would take a link past the limits of a tree.

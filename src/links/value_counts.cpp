@@ -47,7 +47,10 @@ class ValueCounts {
   }
 
   void read_again(const Document& doc, NodeId id) {
-    if (xml::slot_of(id) >= of_slot_.size()) of_slot_.resize(doc.slot_count(), Held{});
+    // A node that a refused edit added is noted although its slot is gone again.
+    if (xml::slot_of(id) >= of_slot_.size()) {
+      of_slot_.resize(std::max(doc.slot_count(), xml::slot_of(id) + 1), Held{});
+    }
     forget(id);
     if (doc.find_element(id) != nullptr) read(doc, id);
     if (unused_ > 4096 && unused_ > held_.size() / 2) compact();

@@ -1,5 +1,6 @@
 #include "text/isolate.hpp"
 
+#include <algorithm>
 #include <ranges>
 #include <span>
 #include <utility>
@@ -80,9 +81,18 @@ Isolated isolate(Document& doc, const Selection& selection, References reference
 }
 
 void check_isolable(const Document& doc, Selection selection) {
-  Document copy = doc.subtree(selection.paragraph);
-  selection.paragraph = copy.root();
-  isolate(copy, selection);
+  try_on_copy(doc, selection, [](Document& copy, const Selection& in_copy) { isolate(copy, in_copy); });
+}
+
+xml::Growth growth_since(const Document& copy, std::size_t first) {
+  xml::Growth growth{.nodes = copy.slot_count() - first};
+  for (std::size_t slot = first; slot < copy.slot_count(); ++slot) {
+    if (copy.find_element(static_cast<NodeId>(slot)) != nullptr) ++growth.elements;
+  }
+  for (const NodeId id : copy.descendants(copy.root())) {
+    growth.depth = std::max(growth.depth, copy.depth(id) - 1);
+  }
+  return growth;
 }
 
 std::vector<Isolated> isolate_for_removal(Document& doc, std::span<const Selection> selections,

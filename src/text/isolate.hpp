@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "text/selection.hpp"
@@ -41,8 +42,25 @@ enum class References : std::uint8_t {
 /// Splits the runs at both ends of a selection, having turned the simple fields it crosses into complex ones.
 Isolated isolate(Document& doc, const Selection& selection, References references = References::leave);
 
-/// Throws what `isolate` would, having tried it on a copy of the paragraph.
+/// Throws what `isolate` would, limits of the tree included, having tried it on a copy of the paragraph.
 void check_isolable(const Document& doc, Selection selection);
+
+/// What an edit added to a copy of a paragraph, whose first new node took the slot `first`: the slots, the
+/// elements among them, and the levels below the paragraph of its deepest element.
+xml::Growth growth_since(const Document& copy, std::size_t first);
+
+/// Carries out `edit(copy, selection)` on a copy of the selected paragraph, which throws what the edit of
+/// `doc` would, and then refuses, with the message of the limit it would pass, unless what it added fits
+/// under the paragraph in `doc`. So an edit that also changes other trees or parts learns first that this one
+/// can take it.
+template <class Edit>
+void try_on_copy(const Document& doc, Selection selection, Edit&& edit) {
+  Document copy = doc.subtree(selection.paragraph);
+  const std::size_t first = copy.slot_count();
+  const NodeId paragraph = std::exchange(selection.paragraph, copy.root());
+  std::forward<Edit>(edit)(copy, std::as_const(selection));
+  doc.check_growth(paragraph, growth_since(copy, first));
+}
 
 /// Isolates all the selections of a replacement, keeping their references as asked. Any of them can be
 /// refused, so this comes before the first text is removed or marked as deleted.

@@ -94,6 +94,7 @@ bool valid_name(std::string_view text, Colon colon) noexcept {
 }
 
 void check_local(std::string_view text) {
+  check_text_size(text.size());
   if (!valid_name(text, Colon::refused)) {
     throw Error::invalid("Invalid XML local name {}", unicode::quoted(text));
   }
@@ -122,6 +123,7 @@ void check_comment(std::string_view text) {
 
 void check_pi(std::string_view target, std::string_view data) {
   check_value(data);
+  check_text_size(target.size());
   if (!valid_name(target, Colon::allowed) || ascii::equal_ignoring_case(target, "xml")) {
     throw Error::invalid("Invalid or reserved XML processing-instruction target");
   }

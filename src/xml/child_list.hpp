@@ -49,9 +49,18 @@ class ChildList {
     size_ += static_cast<std::uint32_t>(added.size());
   }
 
-  void erase(std::size_t index) noexcept {
-    std::copy(data() + index + 1, data() + size_, data() + index);
-    --size_;
+  void erase(std::size_t index) noexcept { erase(index, 1); }
+
+  /// Puts back a child that `erase` took out of `index`. A list never gives room back, so it has room still.
+  void put_back(std::size_t index, NodeId id) noexcept {
+    std::copy_backward(data() + index, data() + size_, data() + size_ + 1);
+    data()[index] = id;
+    ++size_;
+  }
+
+  void erase(std::size_t index, std::size_t count) noexcept {
+    std::copy(data() + index + count, data() + size_, data() + index);
+    size_ -= static_cast<std::uint32_t>(count);
   }
 
   template <class Predicate>

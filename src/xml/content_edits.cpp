@@ -60,10 +60,12 @@ void Document::set_attribute(NodeId id, std::string_view uri, std::string_view l
 }
 
 std::string Document::set_attribute_ns(NodeId id, std::string_view uri, std::string_view local,
-                                       std::string_view value, std::string_view preferred) {
+                                       std::string_view value, std::string_view preferred,
+                                       bool keep_declaration) {
   check_local(local);
   check_value(value);
   std::string prefix = ensure_namespace(id, uri, preferred);
+  if (keep_declaration) keep_changes();
   set_attribute(id, uri, local, value, prefix);
   return prefix;
 }

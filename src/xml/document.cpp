@@ -98,6 +98,13 @@ std::size_t Document::subtree_size(NodeId start, std::size_t parent_depth) const
   return count;
 }
 
+void Document::check_growth(std::optional<NodeId> parent, Growth growth) const {
+  const Bindings& outer = parent ? element(*parent).namespaces : base_namespaces();
+  if (growth.depth > 0) check_depth((parent ? depth(*parent) : 0) + growth.depth);
+  capacity(growth.nodes);
+  check_context_size(context_size_ + growth.elements * outer.context_size());
+}
+
 void Document::throw_full() { throw Error::invalid("XML exceeds the one-million allocated-node limit"); }
 
 void Document::throw_out_of_range() { throw Error::index("XML content index out of range"); }
@@ -106,11 +113,17 @@ void Document::throw_childless() { throw Error::invalid("Only elements have chil
 
 std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
   check_insertion(parent, 0);
+  if (records_list(parent)) {
+    UndoLog::Permuted saved{parent, to_vector(content(parent))};
+    undo_->make_room();
+    undo_->entries.emplace_back(std::move(saved));
+  }
   return content_mut(parent).ids();
 }
 
 Element& Document::element_mut(NodeId id) {
   std::ignore = element(id);
+  save_kind(id);
   ++revision_;
   touched(id);
   return std::get<Element>(at(id).kind_);

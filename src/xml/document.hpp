@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -17,6 +18,7 @@
 #include "xml/journal.hpp"
 #include "xml/limits.hpp"
 #include "xml/node.hpp"
+#include "xml/undo_log.hpp"
 #include "xml/walks.hpp"
 
 namespace tavix::xml {
@@ -30,6 +32,13 @@ struct Declaration {
 struct Position {
   std::optional<NodeId> parent;
   std::size_t index = 0;
+};
+
+/// What an edit will add under one parent, for asking whether it fits before the edit begins.
+struct Growth {
+  std::size_t nodes = 0;     ///< The slots it will take.
+  std::size_t elements = 0;  ///< How many of them are elements.
+  std::size_t depth = 0;     ///< How many levels below the parent its deepest element stands; 0 for none.
 };
 
 /// Throws the `Stale` error for a node or tree that is gone.
@@ -146,6 +155,12 @@ class Document {
     if (nodes_.size() + count > max_slots) throw_full();
   }
 
+  /// Refuses, with the message of the limit it would pass, unless `growth` fits under `parent` (or at the top
+  /// level): its elements no deeper than a tree may be, its nodes within the slots left, and its elements,
+  /// each with the bindings in scope at `parent` and no others, within the namespace context left. For an
+  /// edit of several trees that must learn of each before the first one changes.
+  void check_growth(std::optional<NodeId> parent, Growth growth) const;
+
   /// Refuses unless a node can be inserted at that place.
   void check_insertion(std::optional<NodeId> parent, std::size_t index) const {
     if (index > content(parent).size()) throw_out_of_range();
@@ -163,9 +178,10 @@ class Document {
 
   // Structure
 
-  /// Appends a node as it is, to an element or to the top level. It inherits no bindings.
+  /// Appends a node to an element or to the top level. An element under an element takes the bindings of
+  /// its parent for every prefix it does not bind itself, and is refused where it would stand too deep or
+  /// carry the namespace context past its limit.
   NodeId add(std::optional<NodeId> parent, NodeKind kind);
-  /// `add` of an element, which a parse makes for nearly every tag.
   NodeId add(std::optional<NodeId> parent, Element element);
 
   /// Like `add`, at a position.
@@ -175,7 +191,7 @@ class Document {
   void append_text(std::optional<NodeId> parent, std::string_view text);
 
   /// Appends a copy of a subtree of another document, with the bindings it has there. Depth is not checked,
-  /// and a failure leaves what was copied so far.
+  /// and outside a transaction a failure leaves what was copied so far.
   NodeId import(const Document& source, NodeId id, std::optional<NodeId> parent);
   /// The same for the root of `source`.
   NodeId import(const Document& source, NodeId parent) { return import(source, source.root(), parent); }
@@ -231,9 +247,11 @@ class Document {
   void set_attribute(NodeId id, std::string_view uri, std::string_view local, std::string_view value,
                      std::optional<std::string_view> prefix = std::nullopt);
 
-  /// `set_attribute` with the prefix that `ensure_namespace` gives, which it returns.
+  /// `set_attribute` with the prefix that `ensure_namespace` gives, which it returns. With
+  /// `keep_declaration`, a declaration that it made stays when the attribute is then refused.
   std::string set_attribute_ns(NodeId id, std::string_view uri, std::string_view local,
-                               std::string_view value, std::string_view preferred);
+                               std::string_view value, std::string_view preferred,
+                               bool keep_declaration = false);
 
   void remove_attribute(NodeId id, std::string_view uri, std::string_view local);
 
@@ -252,7 +270,28 @@ class Document {
   /// Gives each element of a subtree those bindings of its parent whose prefixes it lacks.
   void inherit_namespaces(NodeId start);
 
+  // Undoing, for the edit transaction
+
+  /// From now on, records how to put the tree back as it is now, at a cost in proportion to each change.
+  void checkpoint();
+
+  /// When recording, keeps what changed since the checkpoint for good, and makes the present the checkpoint.
+  void keep_changes();
+
+  /// Stops recording, keeping every change, and gives back to the arena what the changes freed.
+  void commit() noexcept;
+
+  /// Puts the tree back exactly as it was at the checkpoint, the slots given out since dropped again, and
+  /// stops recording. The change counter, if it moved, rises once more, and the journal notes every node put
+  /// back or dropped, so that a cache that caught up with a change in between reads those nodes again.
+  /// Returns the change counter of the content the tree is back at: the checkpoint's, or the present one when
+  /// nothing was recorded.
+  std::uint64_t roll_back() noexcept;
+
   // For the parser
+
+  /// Appends an element as it is, checking neither its depth nor the namespace context: a parse has.
+  NodeId add_parsed(std::optional<NodeId> parent, Element element);
 
   /// Makes room for `slots` nodes in all, and has the memory for them ready.
   void reserve(std::size_t slots);
@@ -299,6 +338,30 @@ class Document {
     return holder.children();
   }
   void touched(NodeId id) noexcept { journal_.note(id, nodes_.size()); }
+
+  /// Whether a change of `id`, or of the child list of `parent`, must be recorded to be undone.
+  bool is_recording() const noexcept { return undo_ != nullptr && undo_->recording; }
+  bool records(NodeId id) const noexcept { return is_recording() && slot_of(id) < undo_->slots; }
+  bool records_list(std::optional<NodeId> parent) const noexcept {
+    return is_recording() && (!parent || slot_of(*parent) < undo_->slots);
+  }
+  /// Records the kind of `id` before its first change, which the caller then makes in place.
+  void save_kind(NodeId id);
+  /// Makes the element under `parent` carry the bindings in scope there, and refuses it where it would
+  /// stand too deep or carry the namespace context past its limit.
+  void fit_under(NodeId parent, Element& element);
+  /// Refuses a declaration on `id` that would carry the namespace context past its limit.
+  void check_declaration(NodeId id, const Binding& binding) const;
+  void undo(UndoLog::Entry& entry) noexcept;
+  void forget_undo() noexcept;
+
+  // The changes of child lists, each recorded as its inverse.
+  void push_child(std::optional<NodeId> parent, NodeId id);
+  void insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids);
+  void erase_child(std::optional<NodeId> parent, std::size_t index);
+  /// Takes the children that `detach` left vacant out of the list.
+  void erase_vacant(std::optional<NodeId> parent);
+  void set_parent(NodeId id, NodeId parent);
   ChildList& content_mut(std::optional<NodeId> parent) noexcept {
     ++revision_;
     if (parent) touched(*parent);
@@ -321,9 +384,9 @@ class Document {
                                    std::optional<NodeId> parent, std::size_t index);
   /// Gives an element other bindings, keeping the namespace-context total.
   void rebind(Bindings& namespaces, Bindings replacement) noexcept;
-  void drop_subtree(NodeId id) noexcept;
-  /// Sets the kind of a node, giving what its old kind held in the arena back.
-  void replace_kind(NodeId id, NodeKind kind) noexcept;
+  void drop_subtree(NodeId id);
+  /// Sets the kind of a node, giving what its old kind held in the arena back once that cannot be undone.
+  void replace_kind(NodeId id, NodeKind kind);
   /// A copy of `kind` whose lists and texts lie in this tree's arena.
   NodeKind copied(const NodeKind& kind);
   /// Gives what `kind` holds in the arena back, leaving its lists and texts empty.
@@ -342,6 +405,15 @@ class Document {
   std::uint64_t revision_ = 0;
   std::size_t context_size_ = 0;
   std::vector<Inheritance> recent_inheritances_;
+  /// What the tree was at its checkpoint, beside the nodes, which `undo_` keeps.
+  struct Checkpoint {
+    NodeId root{};
+    std::optional<Declaration> declaration;
+    std::size_t context_size = 0;
+    std::uint64_t revision = 0;
+  };
+  Checkpoint checkpoint_;
+  std::unique_ptr<UndoLog> undo_;          ///< Made at the first checkpoint, and kept for the next.
   mutable std::size_t position_hint_ = 0;  ///< Shared by concurrent readers: access it atomically.
   Journal journal_;
   Annex annex_;

@@ -45,7 +45,27 @@ std::string Document::ensure_namespace(NodeId id, std::string_view uri, std::str
   return prefix;
 }
 
+void Document::check_declaration(NodeId id, const Binding& binding) const {
+  const Bindings& scope = element(id).namespaces;
+  const std::size_t size = binding.prefix().size() + binding.uri().size();
+  // Whatever it rebinds, a declaration reaches at most every slot.
+  if (context_size_ + size * nodes_.size() <= max_context_bytes) return;
+  if (const Binding* bound = scope.find(binding.prefix())) {
+    // A rebinding changes this element alone.
+    const std::size_t before = bound->prefix().size() + bound->uri().size();
+    if (size > before) check_context_size(context_size_ + (size - before));
+    return;
+  }
+  // A new prefix reaches every element of the subtree that does not bind it.
+  std::size_t reached = 0;
+  for (const NodeId element : descendants(id)) {
+    if (at(element).element()->namespaces.find(binding.prefix()) == nullptr) ++reached;
+  }
+  check_context_size(context_size_ + size * reached);
+}
+
 void Document::bind_on(NodeId id, const Binding& binding) {
+  check_declaration(id, binding);
   Bindings& scope = element_mut(id).namespaces;
   const std::size_t size_before = scope.size();
   rebind(scope, scope.with({&binding, 1}));
@@ -58,7 +78,13 @@ void Document::inherit_namespaces(NodeId start) {
     if (!holder) continue;
     Bindings& own = std::get<Element>(at(id).kind_).namespaces;
     const Bindings& outer = at(*holder).element()->namespaces;
-    if (own.identity() != outer.identity()) rebind(own, inherited(own, outer));
+    if (own.identity() == outer.identity()) continue;
+    Bindings replacement = inherited(own, outer);
+    if (records(id)) {
+      undo_->make_room();
+      undo_->entries.emplace_back(UndoLog::Scope{id, own});
+    }
+    rebind(own, std::move(replacement));
   }
 }
 

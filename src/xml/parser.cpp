@@ -254,7 +254,7 @@ class Parser {
   Open append(Name name, AttributeList attributes, const Bindings& scope) {
     const std::string_view written = name.lexical();
     const NodeId id =
-        doc_.add(parent_, Element{std::move(name), std::move(attributes), Bindings::borrowing(scope)});
+        doc_.add_parsed(parent_, Element{std::move(name), std::move(attributes), Bindings::borrowing(scope)});
     return {id, written, &scope};
   }
 

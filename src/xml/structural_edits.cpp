@@ -1,6 +1,7 @@
 // The edits of a `Document` that change its shape.
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -26,19 +27,94 @@ NodeId Document::append_node(std::optional<NodeId> parent, Kind&& kind, std::siz
   const auto id = static_cast<NodeId>(nodes_.size());
   nodes_.emplace_back(parent, std::forward<Kind>(kind));
   touched(id);
-  content_mut(parent).push_back(id, arena_);
+  push_child(parent, id);
   context_size_ += context;
   return id;
 }
 
 NodeId Document::add(std::optional<NodeId> parent, NodeKind kind) {
-  const Element* element = std::get_if<Element>(&kind);
-  return append_node(parent, std::move(kind), element != nullptr ? element->namespaces.context_size() : 0);
+  if (Element* element = std::get_if<Element>(&kind)) return add(parent, std::move(*element));
+  return append_node(parent, std::move(kind), 0);
 }
 
 NodeId Document::add(std::optional<NodeId> parent, Element element) {
+  capacity(1);
+  check_insertion(parent, 0);
+  if (parent) fit_under(*parent, element);
+  return add_parsed(parent, std::move(element));
+}
+
+NodeId Document::add_parsed(std::optional<NodeId> parent, Element element) {
   const std::size_t context = element.namespaces.context_size();
   return append_node(parent, std::move(element), context);
+}
+
+void Document::fit_under(NodeId parent, Element& element) {
+  check_depth(depth(parent) + 1);
+  // As a reading of the element would: its parent's list, with what the element binds otherwise declared on
+  // it.
+  const Bindings& outer = at(parent).element()->namespaces;
+  const auto is_in_scope = [&](const Binding& binding) { return outer.contains(binding); };
+  if (element.namespaces == outer || std::ranges::all_of(element.namespaces, is_in_scope)) {
+    element.namespaces = outer;
+  } else {
+    std::vector<Binding> declared;
+    std::ranges::remove_copy_if(element.namespaces, std::back_inserter(declared), is_in_scope);
+    element.namespaces = outer.with(declared);
+  }
+  check_context_size(context_size_ + element.namespaces.context_size());
+}
+
+void Document::push_child(std::optional<NodeId> parent, NodeId id) {
+  if (records_list(parent)) {
+    insert_children(parent, content(parent).size(), {&id, 1});
+  } else {
+    content_mut(parent).push_back(id, arena_);
+  }
+}
+
+void Document::insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids) {
+  const bool recorded = records_list(parent);
+  if (recorded) undo_->make_room();
+  content_mut(parent).insert(index, ids, arena_);
+  if (recorded) {
+    undo_->entries.emplace_back(UndoLog::Inserted{
+        {parent, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(ids.size())}});
+  }
+}
+
+void Document::erase_child(std::optional<NodeId> parent, std::size_t index) {
+  ChildList& list = content_mut(parent);
+  if (records_list(parent)) {
+    undo_->make_room();
+    undo_->entries.emplace_back(
+        UndoLog::Erased{parent, static_cast<std::uint32_t>(index), list.ids()[index]});
+  }
+  list.erase(index);
+}
+
+void Document::erase_vacant(std::optional<NodeId> parent) {
+  ChildList& list = content_mut(parent);
+  const auto is_vacant = [this](NodeId child) { return !at(child).is_live(); };
+  if (records_list(parent)) {
+    // Last first, so that undoing them in reverse puts each back at the index it had.
+    const std::span<const NodeId> children = list.ids();
+    for (std::size_t index = children.size(); index-- > 0;) {
+      if (!is_vacant(children[index])) continue;
+      undo_->make_room();
+      undo_->entries.emplace_back(
+          UndoLog::Erased{parent, static_cast<std::uint32_t>(index), children[index]});
+    }
+  }
+  list.erase_if(is_vacant);
+}
+
+void Document::set_parent(NodeId id, NodeId parent) {
+  if (records(id)) {
+    undo_->make_room();
+    undo_->entries.emplace_back(UndoLog::Parent{id, at(id).parent_});
+  }
+  at(id).parent_ = parent;
 }
 
 NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {
@@ -49,16 +125,24 @@ NodeId Document::insert_kind(NodeId parent, std::size_t index, NodeKind kind) {
 }
 
 void Document::move_last_to(std::optional<NodeId> parent, std::size_t count, std::size_t index) {
+  const bool recorded = records_list(parent);
+  if (recorded) undo_->make_room();
   const std::span<NodeId> tail = content_mut(parent).ids().subspan(index);
   std::ranges::rotate(tail, tail.last(count).begin());
+  if (recorded) {
+    undo_->entries.emplace_back(
+        UndoLog::Rotated{{parent, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count)}});
+  }
 }
 
 void Document::append_text(std::optional<NodeId> parent, std::string_view text) {
   const std::span<const NodeId> siblings = content(parent);
-  if (Text* last = siblings.empty() ? nullptr : std::get_if<Text>(&at(siblings.back()).kind_)) {
+  if (!siblings.empty() && at(siblings.back()).text() != nullptr) {
+    const NodeId last = siblings.back();
+    save_kind(last);
     ++revision_;
-    touched(siblings.back());
-    last->value.append_in(arena_, text);
+    touched(last);
+    std::get<Text>(at(last).kind_).value.append_in(arena_, text);
   } else {
     add(parent, Text{TreeString::in(arena_, text)});
   }
@@ -67,7 +151,10 @@ void Document::append_text(std::optional<NodeId> parent, std::string_view text) 
 NodeId Document::import(const Document& source, NodeId id, std::optional<NodeId> parent) {
   expect(&source != this, "A subtree is imported from another document");
   const Node& original = source.node(id);
-  const NodeId copy = add(parent, copied(original.kind()));
+  NodeKind kind = copied(original.kind());
+  const Element* element = std::get_if<Element>(&kind);
+  const std::size_t context = element != nullptr ? element->namespaces.context_size() : 0;
+  const NodeId copy = append_node(parent, std::move(kind), context);
   at(copy).children_.reserve(original.children().size(), arena_);
   for (const NodeId child : original.children()) import(source, child, copy);
   return copy;
@@ -155,7 +242,7 @@ void Document::check_move(std::span<const NodeId> ids, NodeId parent, std::size_
 void Document::move_node(NodeId id, NodeId parent, std::size_t index) {
   check_move({&id, 1}, parent, index);
   const Position old = position(id);
-  content_mut(old.parent).erase(old.index);
+  erase_child(old.parent, old.index);
   if (old.parent == parent && old.index < index) --index;
   attach({&id, 1}, parent, index);
 }
@@ -174,12 +261,14 @@ void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_
 }
 
 void Document::attach(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
-  content_mut(parent).insert(index, ids, arena_);
+  insert_children(parent, index, ids);
   for (const NodeId id : ids) {
-    at(id).parent_ = parent;
+    set_parent(id, parent);
     touched(id);  // A reader may care where a node stands, not only what its parents hold.
   }
   for (const NodeId id : ids) inherit_namespaces(id);
+  // Under a parent with more bindings, the moved elements carry more; the transaction undoes a move too wide.
+  check_context_size(context_size_);
 }
 
 void Document::detach(std::span<const NodeId> ids) {
@@ -188,12 +277,12 @@ void Document::detach(std::span<const NodeId> ids) {
     if (!at(id).is_live()) continue;
     // Siblings usually come together: their parent is listed once for them all.
     if (parents.empty() || parents.back() != at(id).parent()) parents.push_back(at(id).parent());
-    at(id).parent_ = Node::vacant;
+    set_parent(id, Node::vacant);
   }
   std::ranges::sort(parents);
   parents.erase(std::ranges::unique(parents).begin(), parents.end());
   for (const std::optional<NodeId> parent : parents) {
-    content_mut(parent).erase_if([this](NodeId child) { return !at(child).is_live(); });
+    erase_vacant(parent);
   }
 }
 
@@ -205,7 +294,7 @@ void Document::check_removal(NodeId id) const {
 void Document::remove(NodeId id) {
   check_removal(id);
   const Position old = position(id);
-  content_mut(old.parent).erase(old.index);
+  erase_child(old.parent, old.index);
   drop_subtree(id);
 }
 
@@ -216,19 +305,44 @@ void Document::remove_all(std::span<const NodeId> ids) {
   for (const NodeId id : removed) drop_subtree(id);
 }
 
-void Document::drop_subtree(NodeId id) noexcept {
-  Node dropped = std::exchange(at(id), Node());
-  if (const Element* element = dropped.element()) context_size_ -= element->namespaces.context_size();
-  for (const NodeId child : dropped.children()) drop_subtree(child);
-  dropped.children_.release_to(arena_);
-  release_kind(dropped.kind_);
+void Document::drop_subtree(NodeId id) {
+  if (const Element* element = at(id).element()) context_size_ -= element->namespaces.context_size();
   ++revision_;
   touched(id);
+  if (!records(id)) {
+    Node dropped = std::exchange(at(id), Node());
+    for (const NodeId child : dropped.children()) drop_subtree(child);
+    dropped.children_.release_to(arena_);
+    release_kind(dropped.kind_);
+    return;
+  }
+  // Kept whole, to be put back or given back to the arena when the transaction ends. The entry is found
+  // again for each child, since dropping that child may move the log.
+  undo_->make_room();
+  const std::size_t entry = undo_->entries.size();
+  undo_->entries.emplace_back(UndoLog::Dropped{id, std::exchange(at(id), Node())});
+  const auto child_count = std::get<UndoLog::Dropped>(undo_->entries[entry]).old.children().size();
+  for (std::size_t index = 0; index < child_count; ++index) {
+    drop_subtree(std::get<UndoLog::Dropped>(undo_->entries[entry]).old.children()[index]);
+  }
 }
 
-void Document::replace_kind(NodeId id, NodeKind kind) noexcept {
-  release_kind(at(id).kind_);
+void Document::replace_kind(NodeId id, NodeKind kind) {
+  if (records(id) && !undo_->changed_kinds.contains(id)) {
+    undo_->make_room();
+    undo_->changed_kinds.insert(id);
+    undo_->entries.emplace_back(UndoLog::Kind{id, std::move(at(id).kind_)});
+  } else {
+    release_kind(at(id).kind_);
+  }
   at(id).kind_ = std::move(kind);
+}
+
+void Document::save_kind(NodeId id) {
+  if (!records(id) || undo_->changed_kinds.contains(id)) return;
+  undo_->make_room();
+  undo_->changed_kinds.insert(id);
+  undo_->entries.emplace_back(UndoLog::Kind{id, copied(at(id).kind_)});
 }
 
 void Document::release_kind(NodeKind& kind) noexcept {
@@ -258,7 +372,7 @@ std::vector<NodeId> Document::replace_node(NodeId id, const Document& source, st
   const std::size_t freed = inherited_context_size(*this, {&id, 1}, nullptr);
   check_copies(source, ids, old.parent, old.index + 1, freed);
   std::vector<NodeId> copies = place_copies(source, ids, old.parent, old.index + 1);
-  content_mut(old.parent).erase(old.index);
+  erase_child(old.parent, old.index);
   drop_subtree(id);
   if (!old.parent) set_root();
   return copies;

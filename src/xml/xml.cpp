@@ -26,9 +26,11 @@ Transaction::Transaction(XmlState& state)
     : state_(state), lock_(state.mutex), counter_(state.document.revision()) {
   check_usable(state_);
   if (state_.read_only) throw Error::invalid("Signed packages are read-only");
+  state_.document.checkpoint();
 }
 
 Transaction::~Transaction() {
+  state_.document.commit();
   if (!changed()) return;
   state_.cache = std::move(new_cache_);
   state_.revision += count_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -49,8 +50,10 @@ class XmlRead {
   std::shared_lock<std::shared_mutex> lock_;
 };
 
-/// A held exclusive lock, through which a tree is changed. However it ends, if the document's change counter
-/// moved, the cached serialisation is dropped and the state revision rises by one. Nothing is rolled back.
+/// A held exclusive lock, through which a tree is changed. A change that throws an `Error`, or runs out of
+/// memory, is undone: the document is put back exactly as it was, and its cached serialisation and state
+/// revision stay, unless the change kept part of its work with `Document::keep_changes`. Otherwise, if the
+/// document's change counter moved, the cached serialisation is dropped and the state revision rises by one.
 class Transaction {
  public:
   Transaction(const Transaction&) = delete;
@@ -70,12 +73,31 @@ class Transaction {
   friend class Xml;
   explicit Transaction(XmlState& state);
 
-  bool changed() const noexcept { return state_.document.revision() != counter_; }
+  /// Runs `change(*this)`, undoing it when it refuses or runs out of memory. Any other exception is a bug,
+  /// after which nothing is trusted to be undone: the tree's lock is poisoned.
+  template <class Change>
+  decltype(auto) run(Change& change) {
+    try {
+      return change(*this);
+    } catch (const Error&) {
+      undo();
+      throw;
+    } catch (const std::bad_alloc&) {
+      undo();
+      throw;
+    }
+  }
+
+  void undo() noexcept { content_ = state_.document.roll_back(); }
+
+  /// Whether the content of the tree differs from what it was when the transaction began.
+  bool changed() const noexcept { return content_.value_or(state_.document.revision()) != counter_; }
 
   XmlState& state_;
   std::unique_lock<std::shared_mutex> lock_;
   std::uint64_t counter_;
   std::uint64_t count_ = 1;
+  std::optional<std::uint64_t> content_;  ///< Once undone, the change counter of the content kept.
   std::optional<Bytes> new_cache_;
 };
 
@@ -106,7 +128,8 @@ class Xml {
   template <class Change>
   auto transact(Change&& change) const {
     Transaction transaction(*state_);
-    return state_->poison.watch([&] { return change(transaction); }, [&] { return transaction.changed(); });
+    return state_->poison.watch([&]() -> decltype(auto) { return transaction.run(change); },
+                                [&] { return transaction.changed(); });
   }
 
   /// Throws what `edit` would, for an edit of several trees that must refuse before it starts.

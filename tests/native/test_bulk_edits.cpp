@@ -8,6 +8,7 @@
 
 #include "checks.hpp"
 #include "platform/json_writer.hpp"
+#include "snapshot.hpp"
 #include "xml/describe.hpp"
 #include "xml/parser.hpp"
 
@@ -19,20 +20,6 @@ using Ids = std::vector<NodeId>;
 constexpr std::string_view sample =
     "<!--c--><r><a xmlns:p='u'><p:b>t</p:b></a><c xmlns='d' xmlns:q='v'/>s<e/></r>";
 constexpr NodeId dead{8};  // The first id past the sample.
-
-/// All that can be seen of a document: its markup, and the id, place and bindings of every node.
-/// Checks on the way that the namespace-context total kept by the edits is the sum over its elements.
-std::string snapshot(const Document& doc) {
-  std::string text = fmt::format("{} in {} slots:", doc.serialize(), doc.slot_count());
-  std::size_t context = 0;
-  for (std::size_t slot = 0; slot < doc.slot_count(); ++slot) {
-    const auto id = static_cast<NodeId>(slot);
-    if (doc.find(id) != nullptr) text += xml::describe(doc, id);
-    if (const xml::Element* element = doc.find_element(id)) context += element->namespaces.context_size();
-  }
-  check_equal(fmt::format("context {}", doc.context_size()), fmt::format("context {}", context));
-  return text;
-}
 
 /// Every list of one to three ids, repeats and a dead one included.
 std::vector<Ids> selections() {

@@ -1,6 +1,7 @@
 // An internal error under an exclusive lock ends the use of that tree or package; a refusal never does, nor
-// exhausted memory before anything changed.
+// exhausted memory, which undoes what it interrupted in a tree and spares a package that it did not change.
 
+#include <string>
 #include <string_view>
 
 #include "checks.hpp"
@@ -61,16 +62,19 @@ void test_two_packages() {
   check_equal(outcome([&] { bystander.lock(rest); }), "done");
 }
 
-void test_exhausted_memory_spares_what_it_did_not_change() {
+void test_exhausted_memory_undoes_a_tree_and_spares_a_package_that_it_did_not_change() {
   const Xml tree(Bytes("<a><b/></a>"));
   check_equal(outcome([&] { tree.edit(exhaust); }), "out of memory");
   check_equal(outcome([&] { tree.to_bytes(); }), "done");
-  const auto remove_and_exhaust = [](Document& doc) {
+  const auto change_and_exhaust = [](Document& doc) {
     doc.remove(doc.children(doc.root()).front());
+    doc.set_attribute(doc.root(), "", "c", "d");
+    doc.add(doc.root(), xml::Text::checked("e"));
     exhaust();
   };
-  check_equal(outcome([&] { tree.edit(remove_and_exhaust); }), "out of memory");
-  check_equal(outcome([&] { tree.to_bytes(); }), tree_refuses);
+  check_equal(outcome([&] { tree.edit(change_and_exhaust); }), "out of memory");
+  check_equal(tree.to_bytes().view(), "<a><b/></a>");
+  check_equal(std::to_string(tree.revision()), "0");
 
   const Package package = Package::new_();
   check_equal(outcome([&] { package.lock(exhaust); }), "out of memory");
@@ -108,6 +112,6 @@ int main() {
   tavix::test::test_tree();
   tavix::test::test_package();
   tavix::test::test_two_packages();
-  tavix::test::test_exhausted_memory_spares_what_it_did_not_change();
+  tavix::test::test_exhausted_memory_undoes_a_tree_and_spares_a_package_that_it_did_not_change();
   tavix::test::test_a_half_changed_tree_is_never_saved_but_spares_its_package();
 }

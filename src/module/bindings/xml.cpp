@@ -37,6 +37,11 @@ NodeId insert_pi(Document& doc, NodeId parent, std::size_t index, std::string_vi
   return doc.insert_kind(parent, index, xml::Pi(target, value));
 }
 
+std::string set_attribute_ns(Document& doc, NodeId id, std::string_view uri, std::string_view local,
+                             std::string_view value, std::string_view preferred) {
+  return doc.set_attribute_ns(id, uri, local, value, preferred, true);
+}
+
 }  // namespace
 
 template <>
@@ -84,8 +89,7 @@ Exports xml_exports() {
       method<"set_attribute($self, id, uri, local, value, prefix=None)", locked<&Document::set_attribute>>(),
       method<"insert_comment($self, parent, index, value)", locked<insert_comment>>(),
       method<"remove_attribute($self, id, uri, local)", locked<&Document::remove_attribute>>(),
-      method<"set_attribute_ns($self, id, uri, local, value, preferred)",
-             locked<&Document::set_attribute_ns>>(),
+      method<"set_attribute_ns($self, id, uri, local, value, preferred)", locked<set_attribute_ns>>(),
       method<"declare_namespace($self, id, prefix, uri)", locked<&Document::declare_namespace>>(),
 
       method<"replace($self, data)", &Xml::replace>(),
