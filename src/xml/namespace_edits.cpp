@@ -46,10 +46,10 @@ std::string Document::ensure_namespace(NodeId id, std::string_view uri, std::str
 }
 
 void Document::check_declaration(NodeId id, const Binding& binding) const {
-  const Bindings& scope = element(id).namespaces;
   const std::size_t size = binding.prefix().size() + binding.uri().size();
   // Whatever it rebinds, a declaration reaches at most every slot.
   if (context_size_ + size * nodes_.size() <= max_context_bytes) return;
+  const Bindings& scope = element(id).namespaces;
   if (const Binding* bound = scope.find(binding.prefix())) {
     // A rebinding changes this element alone.
     const std::size_t before = bound->prefix().size() + bound->uri().size();
