@@ -8,11 +8,11 @@
 #include <unordered_map>
 
 #include "comments/keys.hpp"
-#include "definitions/record_follower.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
+#include "xml/records.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -81,8 +81,10 @@ struct Pools {
 const Layout& layout_of(Kind kind) noexcept { return layouts[static_cast<std::size_t>(kind)]; }
 
 struct PartIndex::State {
-  Kind kind = Kind::comments;
-  definitions::RecordFollower follower;
+  State(const Document& doc, Kind of) : kind(of), records(doc) { read_all(doc); }
+
+  Kind kind;
+  xml::Records records;
 
   std::unordered_map<NodeId, Filed> filed;
   Values values;
@@ -91,16 +93,6 @@ struct PartIndex::State {
   NumberSet comment_ids;
   std::unordered_map<NodeId, Contributions> contributions;
   Pools pools;
-
-  void clear() {
-    filed.clear();
-    values = {};
-    by_id.clear();
-    without_id.clear();
-    comment_ids = {};
-    contributions.clear();
-    pools = {};
-  }
 
   std::optional<Filed> filing_of(const Document& doc, NodeId record) const {
     const xml::Element* element = doc.find_element(record);
@@ -200,21 +192,18 @@ struct PartIndex::State {
   }
 
   void read_all(const Document& doc) {
-    clear();
     for (const NodeId id : doc.descendants(doc.root())) add_contributions(doc, id);
     for (const NodeId record : doc.children(doc.root())) refile(doc, record);
   }
 };
 
-PartIndex::PartIndex() : state_(std::make_unique<State>()) {}
+PartIndex::PartIndex(const Document& doc, Kind kind) : state_(std::make_unique<State>(doc, kind)) {}
 PartIndex::~PartIndex() = default;
 
-void PartIndex::bring_up_to_date(const Document& doc, Kind kind) {
+bool PartIndex::catch_up(const Document& doc, std::span<const NodeId> touched) {
   State& state = *state_;
-  // A tree that serves as a part of another kind is read again as one.
-  if (state.kind != kind) state = State{.kind = kind};
-  state.follower.catch_up(
-      doc, [&] { state.read_all(doc); },
+  return state.records.catch_up(
+      doc, touched,
       [&](NodeId gone) {
         state.remove_contributions(gone);
         state.unfile(gone);
@@ -225,6 +214,10 @@ void PartIndex::bring_up_to_date(const Document& doc, Kind kind) {
       },
       [&](NodeId record) { state.refile(doc, record); });
 }
+
+std::size_t PartIndex::size() const noexcept { return state_->filed.size() + state_->contributions.size(); }
+
+bool PartIndex::serves(Kind kind) const noexcept { return state_->kind == kind; }
 
 std::span<const NodeId> PartIndex::records(std::string_view field, std::string_view value) const {
   if (value.empty()) return {};

@@ -1,7 +1,6 @@
 #include "text/word_ids.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +10,7 @@
 #include "platform/integers.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
-#include "xml/follower.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::text {
 namespace {
@@ -73,28 +72,37 @@ std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_vi
   return named(doc, start_kind, name);
 }
 
-/// The index of one tree, with what it needs to follow the tree's edits.
+/// The index of one tree, which follows the tree's edits.
 class WordIdIndex {
  public:
-  WordIdIndex() {
+  WordIdIndex(const Document& doc, std::span<const std::string_view> counted) {
     for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+    serve(doc, counted);
+    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
-  const WordIds& up_to_date(const Document& doc) {
-    follower_.catch_up_each(
-        doc, [&] { read_all(doc); },
-        [&](NodeId id) {
-          // Copied first, when a `RevisionIds` still holds the numbers as they were.
-          if (ids_.revision_ids_.use_count() > 1) {
-            ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
-          }
-          read_again(doc, id);
-        });
-    return ids_;
+  bool catch_up(const Document& doc, std::span<const NodeId> touched) {
+    // Copied first, when a `RevisionIds` still holds the numbers as they were.
+    if (ids_.revision_ids_.use_count() > 1)
+      ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
+    for (const NodeId id : touched) read_again(doc, id);
+    return true;
+  }
+
+  std::size_t size() const noexcept { return entries_.size(); }
+
+  const WordIds& ids() const noexcept { return ids_; }
+
+  /// Whether the elements of those names are counted.
+  bool serves(std::span<const std::string_view> locals) const {
+    return std::ranges::all_of(locals, [&](std::string_view local) {
+      const auto kind = ids_.kinds_.find(local);
+      return kind != ids_.kinds_.end() && ids_.counted_.contains(kind->second);
+    });
   }
 
   /// Counts the elements of those names from now on, and those that the index holds already.
-  void count_names(std::span<const std::string_view> locals) {
+  void serve(const Document& /*doc*/, std::span<const std::string_view> locals) {
     for (const std::string_view local : locals) {
       const WordIds::Kind kind = kind_of(local);
       if (!ids_.counted_.try_emplace(kind).second) continue;
@@ -103,8 +111,6 @@ class WordIdIndex {
       }
     }
   }
-
-  std::mutex mutex;
 
  private:
   /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
@@ -116,17 +122,6 @@ class WordIdIndex {
     std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
   };
 
-  /// Forgets every element, but neither the kinds nor which of them are counted.
-  void reset() {
-    entries_.clear();
-    ids_.by_number_.clear();
-    ids_.by_name_.clear();
-    ids_.bookmarks_without_id_.clear();
-    ids_.bookmark_ids_ = {};
-    for (auto& [kind, counted] : ids_.counted_) counted = {};
-    ids_.revision_ids_ = std::make_shared<NumberSet>();
-  }
-
   WordIds::Kind kind_of(std::string_view local) {
     const auto known = ids_.kinds_.find(local);
     if (known != ids_.kinds_.end()) return known->second;
@@ -134,11 +129,6 @@ class WordIdIndex {
     const auto kind = static_cast<WordIds::Kind>(ids_.kinds_.size());
     ids_.kinds_.emplace(kept, kind);
     return kind;
-  }
-
-  void read_all(const Document& doc) {
-    reset();
-    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
   void read_again(const Document& doc, NodeId id) {
@@ -213,12 +203,13 @@ class WordIdIndex {
 
   static void drop(WordIds::Multimap& map, const WordIds::Key& key, NodeId id) {
     const auto [first, last] = map.equal_range(key);
-    map.erase(std::find_if(first, last, [&](const auto& each) { return each.second == id; }));
+    const auto found = std::find_if(first, last, [&](const auto& each) { return each.second == id; });
+    expect(found != last, "An element is dropped from the ids under which it was filed");
+    map.erase(found);
   }
 
   WordIds ids_;
   std::unordered_map<NodeId, Entry> entries_;
-  xml::Follower follower_;
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
@@ -227,11 +218,7 @@ void with_word_ids(const Document& doc, const std::function<void(const WordIds&)
 
 void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
                    const std::function<void(const WordIds&)>& use) {
-  auto& index = doc.annex().get<WordIdIndex>();
-  const std::lock_guard lock(index.mutex);
-  const WordIds& ids = index.up_to_date(doc);
-  index.count_names(counted);
-  use(ids);
+  xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); }, counted);
 }
 
 RevisionIds::RevisionIds(const Document& doc) {

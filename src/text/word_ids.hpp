@@ -17,7 +17,7 @@
 /// After an edit it reads again only the elements that the edit touched, and forgets those it dropped.
 ///
 /// What it answers is exactly what reading every element of the tree gives at that moment. Concurrent
-/// readers of a tree share its index, under a lock of the index's own.
+/// readers of a tree share its index, and none waits on another while it uses it.
 ///
 /// To find the elements that carry an id, such as the anchors of a comment or the references to a note:
 ///
@@ -33,8 +33,7 @@
 ///       const std::int64_t free = ids.numbers("footnoteReference").first_absent(1);
 ///     });
 /// What is found comes in no particular order: sort it by position
-/// where order matters. `use` runs under the index's lock, so it may read the tree but must neither change
-/// it nor ask the index again.
+/// where order matters. `use` may read the tree and ask the index again, but must not change the tree.
 namespace tavix::text {
 
 /// What the index knows of one tree.
@@ -109,7 +108,7 @@ class WordIds {
   std::shared_ptr<NumberSet> revision_ids_ = std::make_shared<NumberSet>();
 };
 
-/// Runs `use` on the index of `doc`, brought up to date, under the index's lock.
+/// Runs `use` on the index of `doc`, brought up to date.
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use);
 
 /// The same, with those local names among the counted ones. Counting a name costs the index's size once.

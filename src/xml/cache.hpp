@@ -24,11 +24,12 @@
 ///
 /// `catch_up` is handed the nodes that the journal noted since the state was last in step, in order and
 /// possibly repeated, and returns false where only a fresh reading tells what changed; the state may then be
-/// left half-changed, for it is dropped. A state `size()` entries large that is more than `size()` plus
-/// `catch_up_slack` entries behind is read again, which costs no more than the entries would. A state that
-/// answers for one context at a time says so with `bool serves(const Context&...) const`, and may widen
-/// itself in place with `void serve(const Document&, const Context&...)`; without `serve` it is read again
-/// for the new context.
+/// left half-changed, for it is dropped. A state that reads each node on its own may have
+/// `void refresh(const Document&, NodeId)` in its place, which reads one noted node again, dead or alive. A
+/// state `size()` entries large that is more than `size()` plus `catch_up_slack` entries behind is read
+/// again, which costs no more than the entries would. A state that answers for one context at a time says so
+/// with `bool serves(const Context&...) const`, and may widen itself in place with `void serve(const
+/// Document&, const Context&...)`; without `serve` it is read again for the new context.
 ///
 /// Readers of one tree share its caches. A cache hands out its state as a snapshot that no one changes: one
 /// that is up to date is handed out under a shared lock; bringing it up to date takes the exclusive lock, and
@@ -38,7 +39,7 @@
 ///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
 /// `TAVIX_CHECK_CACHES`, every state handed out that can be compared is compared with a fresh reading, and
-/// every answer of `consult` with its walk; a difference is an internal error.
+/// every answer of `walk_then_consult` with its walk; a difference is an internal error.
 namespace tavix::xml {
 
 /// How many journal entries beyond its size a state may be behind and still catch up entry by entry.
@@ -50,11 +51,18 @@ inline constexpr bool check_caches = true;
 inline constexpr bool check_caches = false;
 #endif
 
+template <class State>
+concept CatchesUp = requires(State& state, const Document& doc, std::span<const NodeId> touched) {
+  { state.catch_up(doc, touched) } -> std::same_as<bool>;
+};
+
+template <class State>
+concept Refreshes = requires(State& state, const Document& doc, NodeId id) { state.refresh(doc, id); };
+
 template <class State, class... Context>
 concept CacheState = std::constructible_from<State, const Document&, const Context&...> &&
-                     requires(State& state, const Document& doc, std::span<const NodeId> touched) {
-                       { state.catch_up(doc, touched) } -> std::same_as<bool>;
-                       { std::as_const(state).size() } -> std::convertible_to<std::size_t>;
+                     (CatchesUp<State> || Refreshes<State>) && requires(const State& state) {
+                       { state.size() } -> std::convertible_to<std::size_t>;
                      };
 
 template <class State>
@@ -170,7 +178,11 @@ class Cache {
     const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
     if (!touched || touched->size() > state_->size() + catch_up_slack) return false;
     try {
-      if (!state_->catch_up(doc, *touched)) return false;
+      if constexpr (CatchesUp<State>) {
+        if (!state_->catch_up(doc, *touched)) return false;
+      } else {
+        for (const NodeId id : *touched) state_->refresh(doc, id);
+      }
     } catch (...) {
       drop();
       throw;
@@ -254,7 +266,7 @@ class Caches {
 /// `use(const State&)` on the state of the tree's cache, or `walk()` the first time the tree is asked; both
 /// give the same answer. Neither runs under the cache's lock.
 template <class State, class Walk, class Use, class... Context>
-auto consult(const Document& doc, Walk&& walk, Use&& use, const Context&... context) {
+auto walk_then_consult(const Document& doc, Walk&& walk, Use&& use, const Context&... context) {
   auto& cache = doc.annex().get<Cache<State>>();
   const typename Cache<State>::Snapshot state = cache.get_after_first(doc, context...);
   if (!state) return std::forward<Walk>(walk)();
