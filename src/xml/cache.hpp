@@ -101,14 +101,15 @@ class Cache {
   }
 
   /// Has `change(State&, touched)` bring the state into step with edits that the caller made and knows of,
-  /// `touched` being what the journal noted since, or none where it forgot. Where `change` returns false, or
-  /// a snapshot of the state is held, or nothing is kept, the state is dropped, to be read afresh.
+  /// `touched` being what the journal noted since. Where `change` returns false, or a snapshot of the state
+  /// is held, or nothing is kept, or the state is too far behind, it is dropped, to be read afresh.
   template <class Change>
   void update(const Document& doc, Change&& change) {
     const std::unique_lock lock(mutex_);
-    if (!state_ || state_.use_count() > 1) return drop();
+    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
+    if (!state_ || state_.use_count() > 1 || !touched || behind(*touched)) return drop();
     try {
-      if (!change(*state_, doc.journal().since(cursor_))) return drop();
+      if (!change(*state_, *touched)) return drop();
     } catch (...) {
       drop();
       throw;
@@ -127,12 +128,9 @@ class Cache {
     }
     const std::unique_lock lock(mutex_);
     if (current(doc, context...)) return checked(doc, state_, context...);
-    if (state_ && revision_ == doc.revision() && widen(doc, context...))
-      return checked(doc, state_, context...);
-    if (state_ && state_.use_count() == 1 && serves(*state_, context...) && catch_up(doc)) {
-      return checked(doc, state_, context...);
-    }
-    drop();
+    if (state_ && revision_ != doc.revision() && (state_.use_count() > 1 || !catch_up(doc))) drop();
+    if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
+    if (state_) return checked(doc, state_, context...);
     if (build == Build::never || (build == Build::after_first && !asked_)) {
       asked_ = true;
       return nullptr;
@@ -176,7 +174,7 @@ class Cache {
   /// Under the exclusive lock, with a state that no snapshot shares.
   bool catch_up(const Document& doc) {
     const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!touched || touched->size() > state_->size() + catch_up_slack) return false;
+    if (!touched || behind(*touched)) return false;
     try {
       if constexpr (CatchesUp<State>) {
         if (!state_->catch_up(doc, *touched)) return false;
@@ -189,6 +187,11 @@ class Cache {
     }
     settle(doc);
     return true;
+  }
+
+  /// Whether catching up entry by entry would cost more than reading afresh.
+  bool behind(std::span<const NodeId> touched) const {
+    return touched.size() > state_->size() + catch_up_slack;
   }
 
   void settle(const Document& doc) {
