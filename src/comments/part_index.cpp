@@ -57,6 +57,8 @@ struct Filed {
   std::vector<std::pair<std::string_view, std::string>> values;  ///< Field and lowered value.
   bool is_comment = false;
   std::optional<std::int64_t> id;
+
+  bool operator==(const Filed&) const = default;
 };
 
 /// What one element adds to the pools. None for a value that is no integer.
@@ -74,6 +76,8 @@ struct Values {
 struct Pools {
   std::array<NumberSet, 2> ids;
   std::array<std::size_t, 2> malformed{};
+
+  bool operator==(const Pools&) const = default;
 };
 
 }  // namespace
@@ -191,6 +195,24 @@ struct PartIndex::State {
     contributions.erase(found);
   }
 
+  bool operator==(const State& other) const {
+    const auto same_records = [&] {
+      return values.records.size() == other.values.records.size() &&
+             std::ranges::all_of(values.records, [&](const auto& field) {
+               const auto found = other.values.records.find(field.first);
+               return found != other.values.records.end() && xml::same_filing(field.second, found->second);
+             });
+    };
+    std::vector<NodeId> these = without_id;
+    std::vector<NodeId> those = other.without_id;
+    std::ranges::sort(these);
+    std::ranges::sort(those);
+    return kind == other.kind && filed == other.filed && same_records() &&
+           values.duplicated == other.values.duplicated && xml::same_filing(by_id, other.by_id) &&
+           these == those && comment_ids == other.comment_ids && contributions == other.contributions &&
+           pools == other.pools;
+  }
+
   void read_all(const Document& doc) {
     for (const NodeId id : doc.descendants(doc.root())) add_contributions(doc, id);
     for (const NodeId record : doc.children(doc.root())) refile(doc, record);
@@ -218,6 +240,8 @@ bool PartIndex::catch_up(const Document& doc, std::span<const NodeId> touched) {
 std::size_t PartIndex::size() const noexcept { return state_->filed.size() + state_->contributions.size(); }
 
 bool PartIndex::serves(Kind kind) const noexcept { return state_->kind == kind; }
+
+bool PartIndex::operator==(const PartIndex& other) const { return *state_ == *other.state_; }
 
 std::span<const NodeId> PartIndex::records(std::string_view field, std::string_view value) const {
   if (value.empty()) return {};

@@ -65,6 +65,7 @@ class PartIndex {
   std::size_t size() const noexcept;
   /// A tree that serves as a part of another kind is read again as one.
   bool serves(Kind kind) const noexcept;
+  bool operator==(const PartIndex& other) const;
 
   PartIndex(const PartIndex&) = delete;
   PartIndex& operator=(const PartIndex&) = delete;

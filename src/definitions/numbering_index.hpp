@@ -38,6 +38,9 @@ class NumberingIndex {
   explicit NumberingIndex(const Document& doc) { read(doc); }
   void refresh(const Document& doc, NodeId id);
   std::size_t size() const noexcept { return entries_.slots(); }
+  bool operator==(const NumberingIndex& other) const {
+    return lists_ == other.lists_ && spaces_ == other.spaces_;
+  }
 
   /// The lists whose `field` is `value`, in no particular order. None when a list lacks that field or has
   /// something else than a number there, which a search must meet in document order.
@@ -61,6 +64,11 @@ class NumberingIndex {
     std::unordered_map<std::int64_t, std::vector<NodeId>> holders;
     std::size_t missing = 0;
     std::size_t malformed = 0;
+
+    bool operator==(const Column& other) const {
+      return census == other.census && xml::same_filing(holders, other.holders) && missing == other.missing &&
+             malformed == other.malformed;
+    }
   };
 
   struct Entry {

@@ -17,6 +17,8 @@ namespace {
 struct Filed {
   std::string kind;
   std::optional<std::int64_t> number;
+
+  bool operator==(const Filed&) const = default;
 };
 
 /// Notes are the `w:footnote` children of the document element; a change anywhere below one refiles it.
@@ -33,6 +35,11 @@ class NoteIndex {
   }
 
   std::size_t size() const noexcept { return filed_.size(); }
+
+  bool operator==(const NoteIndex& other) const {
+    return filed_ == other.filed_ && kinds_ == other.kinds_ && numbers_ == other.numbers_ &&
+           xml::same_filing(regular_, other.regular_);
+  }
 
   std::size_t of_kind(std::string_view kind) const {
     const std::size_t* count = find_value(kinds_, kind);

@@ -38,6 +38,10 @@ class StoryIndex {
   void refresh(const Document& doc, NodeId id);
   std::size_t size() const noexcept { return entries_.slots(); }
   bool serves(std::optional<std::string_view> story) const { return story == story_; }
+  bool operator==(const StoryIndex& other) const {
+    return story_ == other.story_ && spaces_ == other.spaces_ && names_ == other.names_ &&
+           malformed_ == other.malformed_ && others_ == other.others_;
+  }
 
   /// Whether the stories hold an identifier that is no integer, or a bookmark or drawing without one, or
   /// whether the root has children other than stories: then only a walk through the stories can say what to

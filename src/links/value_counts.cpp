@@ -29,6 +29,8 @@ class ValueCounts {
   }
   std::size_t size() const noexcept { return of_slot_.size(); }
 
+  bool operator==(const ValueCounts& other) const { return counts_ == other.counts_; }
+
   std::size_t count(std::string_view value) const {
     const std::uint32_t* found = find_value(counts_, value);
     return found == nullptr ? 0 : *found;

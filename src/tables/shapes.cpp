@@ -47,6 +47,13 @@ class Shape {
 
   std::size_t size() const noexcept { return shape_.rows.size(); }
 
+  /// Whether both give the same answers: the same rows, and the same grid where both checked the table.
+  bool operator==(const Shape& other) const {
+    return table_ == other.table_ && shape_.rows == other.shape_.rows && by_id_ == other.by_id_ &&
+           (!checked_ || !other.checked_ ||
+            (shape_.grid == other.shape_.grid && shape_.columns == other.shape_.columns));
+  }
+
   /// Whether this says what `grid` gives, where that is asked.
   bool serves(NodeId /*table*/, bool checked) const noexcept { return checked_ || !checked; }
   void serve(const Document& doc, NodeId /*table*/, bool checked) {

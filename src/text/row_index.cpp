@@ -207,26 +207,33 @@ void StoryRows::reproject(const Document& doc, std::vector<std::size_t> rows) {
 /// The rows of every story of one tree that a call has asked about.
 using TreeRows = xml::Caches<std::pair<NodeId, View>, StoryRows>;
 
-/// The rows of a story, up to date; none the first time the story is asked about, which walks it instead.
-xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view) {
+/// The rows of a story, up to date; none the first time the story is asked about, which walks it instead,
+/// unless the call reads the whole story anyway.
+xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
+                                          bool reads_all = false) {
   auto& tree = doc.annex().get<TreeRows>();
   if (doc.find(story) == nullptr) {
     tree.erase({story, view});
     xml::throw_stale();
   }
-  return tree(doc, {story, view})->get_after_first(doc, story, view);
+  const auto cache = tree(doc, {story, view});
+  return reads_all ? cache->get(doc, story, view) : cache->get_after_first(doc, story, view);
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
-/// after `offset`, for as long as it returns true.
-void walk_places(const Document& doc, NodeId story, View view, std::size_t offset,
+/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`.
+void walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                  const std::function<bool(const RowPlace&)>& visit) {
   std::optional<std::size_t> end;  // Of the row before.
   bool hid_mark = false;
   Projection scratch;
   for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
-    const std::size_t start = !end ? 0 : *end + (follows_paragraph && hid_mark ? 0 : 1);
-    const RowPlace place{paragraph, start, paragraph ? projected_length(doc, *paragraph, view, scratch) : 1};
+    RowPlace place{paragraph, !end ? 0 : *end + (follows_paragraph && hid_mark ? 0 : 1), 1};
+    if (paragraph) {
+      project(doc, *paragraph, view, detail, scratch);
+      place.length = scratch.length;
+      place.projection = &scratch;
+    }
     hid_mark = paragraph && hides_mark(doc, *paragraph, view);
     end = place.end();
     return place.end() < offset || visit(place);
@@ -235,10 +242,10 @@ void walk_places(const Document& doc, NodeId story, View view, std::size_t offse
 
 }  // namespace
 
-void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   const std::function<bool(const RowPlace&)>& visit) {
   const auto rows = kept_rows(doc, story, view);
-  if (!rows) return walk_places(doc, story, view, offset, visit);
+  if (!rows) return walk_places(doc, story, view, offset, detail, visit);
   std::size_t index = rows->first_ending_at_or_after(offset);
   if (index == rows->size()) return;
   for (std::size_t start = rows->start(index);;) {
@@ -249,13 +256,17 @@ void visit_places(const Document& doc, NodeId story, View view, std::size_t offs
 }
 
 std::size_t indexed_length(const Document& doc, NodeId story, View view) {
-  if (const auto rows = kept_rows(doc, story, view)) return rows->length();
-  std::size_t length = 0;
-  walk_places(doc, story, view, 0, [&](const RowPlace& place) {
-    length = place.end();
-    return true;
+  return kept_rows(doc, story, view, true)->length();
+}
+
+bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
+  if (const auto rows = kept_rows(doc, story, view)) return rows->length() >= offset;
+  bool reached = offset == 0;
+  walk_places(doc, story, view, offset, Detail::text, [&](const RowPlace&) {
+    reached = true;
+    return false;
   });
-  return length;
+  return reached;
 }
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
@@ -264,7 +275,7 @@ std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View
     return row ? std::optional(rows->start(*row)) : std::nullopt;
   }
   std::optional<std::size_t> start;
-  walk_places(doc, story, view, 0, [&](const RowPlace& place) {
+  walk_places(doc, story, view, 0, Detail::text, [&](const RowPlace& place) {
     if (place.paragraph == paragraph) start = place.start;
     return !start;
   });

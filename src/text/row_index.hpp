@@ -21,14 +21,20 @@ struct RowPlace {
   std::optional<NodeId> paragraph;  ///< None for an opaque block.
   std::size_t start = 0;
   std::size_t length = 0;
+  /// The paragraph projected at the detail asked for, where the walk that found the row projected it; the
+  /// visitor may take it. Null otherwise.
+  Projection* projection = nullptr;
 
   std::size_t end() const noexcept { return start + length; }
 };
 
 /// Shows `visit` the rows of `story`, a story container, from the first that ends at or after `offset`, for
 /// as long as it returns true. `visit` may read the tree, and ask the index again.
-void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   const std::function<bool(const RowPlace&)>& visit);
+
+/// Whether the text of a story container is at least `offset` long.
+bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
 
 /// The length of the text of a story container.
 std::size_t indexed_length(const Document& doc, NodeId story, View view);

@@ -91,6 +91,33 @@ class WordIdIndex {
 
   std::size_t size() const noexcept { return entries_.size(); }
 
+  /// Whether both read the same elements alike. Each numbers the names it met in its own order.
+  bool operator==(const WordIdIndex& other) const {
+    const auto same_entries = std::ranges::all_of(entries_, [&](const auto& each) {
+      const auto found = other.entries_.find(each.first);
+      if (found == other.entries_.end()) return false;
+      Entry theirs = found->second;
+      theirs.kind = each.second.kind;
+      return name_of(each.second.kind) == other.name_of(found->second.kind) && theirs == each.second;
+    });
+    const auto same_counts = std::ranges::all_of(ids_.counted_, [&](const auto& each) {
+      const auto kind = other.ids_.kinds_.find(name_of(each.first));
+      const WordIds::Counted* theirs =
+          kind == other.ids_.kinds_.end() ? nullptr : find_value(other.ids_.counted_, kind->second);
+      return theirs == nullptr ||
+             (theirs->numbers == each.second.numbers && theirs->malformed == each.second.malformed);
+    });
+    std::vector<NodeId> these = ids_.bookmarks_without_id_;
+    std::vector<NodeId> those = other.ids_.bookmarks_without_id_;
+    std::ranges::sort(these);
+    std::ranges::sort(those);
+    return entries_.size() == other.entries_.size() && same_entries && same_counts && these == those &&
+           *ids_.revision_ids_ == *other.ids_.revision_ids_ &&
+           ids_.bookmark_ids_ == other.ids_.bookmark_ids_ &&
+           ids_.by_number_.size() == other.ids_.by_number_.size() &&
+           ids_.by_name_.size() == other.ids_.by_name_.size();
+  }
+
   const WordIds& ids() const noexcept { return ids_; }
 
   /// Whether the elements of those names are counted.
@@ -120,7 +147,11 @@ class WordIdIndex {
     std::optional<std::int64_t> number;    ///< As `word_id` reads it.
     std::optional<std::int64_t> revision;  ///< As a revision id.
     std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
+
+    bool operator==(const Entry&) const = default;
   };
+
+  std::string_view name_of(WordIds::Kind kind) const { return *ids_.kind_names_[kind]; }
 
   WordIds::Kind kind_of(std::string_view local) {
     const auto known = ids_.kinds_.find(local);

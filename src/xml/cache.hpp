@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,8 @@
 /// caller may ask any cache again, this one included.
 ///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
-/// `TAVIX_CHECK_CACHES`, every state handed out that can be compared is compared with a fresh reading, and
-/// every answer of `walk_then_consult` with its walk; a difference is an internal error.
+/// `TAVIX_CHECK_CACHES`, every state that a cache hands out is compared, with `==`, with a fresh reading for
+/// the same context: a difference is an internal error. `==` holds where both give the same answers.
 namespace tavix::xml {
 
 /// How many journal entries beyond its size a state may be behind and still catch up entry by entry.
@@ -204,7 +205,8 @@ class Cache {
 
   template <class... Context>
   static Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
-    if constexpr (check_caches && std::equality_comparable<State>) {
+    if constexpr (check_caches) {
+      static_assert(std::equality_comparable<State>, "Each state can be compared with a fresh reading");
       expect(*state == State(doc, context...), "A kept state is what a fresh reading gives");
     }
     return state;
@@ -216,6 +218,20 @@ class Cache {
   Journal::Cursor cursor_ = 0;
   bool asked_ = false;  ///< Whether the tree was asked before.
 };
+
+/// Whether two maps hold the same keys, each with the same nodes in any order: `==` of states that file
+/// nodes in the order in which they met them.
+template <class Map>
+bool same_filing(const Map& a, const Map& b) {
+  const auto sorted = [](auto nodes) {
+    std::ranges::sort(nodes);
+    return nodes;
+  };
+  return a.size() == b.size() && std::ranges::all_of(a, [&](const auto& entry) {
+           const auto other = b.find(entry.first);
+           return other != b.end() && sorted(entry.second) == sorted(other->second);
+         });
+}
 
 /// The node that a key of `Caches` names.
 inline NodeId node_of(NodeId id) noexcept { return id; }
@@ -273,13 +289,7 @@ auto walk_then_consult(const Document& doc, Walk&& walk, Use&& use, const Contex
   auto& cache = doc.annex().get<Cache<State>>();
   const typename Cache<State>::Snapshot state = cache.get_after_first(doc, context...);
   if (!state) return std::forward<Walk>(walk)();
-  if constexpr (check_caches && std::equality_comparable<decltype(use(*state))>) {
-    auto answer = use(*state);
-    expect(answer == walk(), "A cached answer is what a walk through the tree gives");
-    return answer;
-  } else {
-    return std::forward<Use>(use)(*state);
-  }
+  return std::forward<Use>(use)(*state);
 }
 
 /// `use(const State&)` on the state of the tree's cache. It does not run under the cache's lock.

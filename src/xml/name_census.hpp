@@ -60,6 +60,17 @@ class NameCensus {
 
   bool contains(std::string_view name) const { return holders_.contains(name); }
 
+  /// Whether both have the same holders of each name. The marks are a caller's notes, and not compared.
+  bool operator==(const NameCensus& other) const {
+    return holders_.size() == other.holders_.size() && std::ranges::all_of(holders_, [&](const auto& entry) {
+             std::vector<NodeId> these = holders(entry.first);
+             std::vector<NodeId> those = other.holders(entry.first);
+             std::ranges::sort(these);
+             std::ranges::sort(those);
+             return these == those;
+           });
+  }
+
   /// The holders of `name`, in no particular order.
   std::vector<NodeId> holders(std::string_view name) const {
     const Holders* known = find_value(holders_, name);
