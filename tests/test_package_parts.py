@@ -1,18 +1,24 @@
 """Naming, reading and changing parts, and the life of their handles and trees."""
 
+import io
+import zipfile
+
 import pytest
+from lxml import etree
 from support import refused
 from support.packages import (
     CONTENT_TYPES,
     MAIN,
     RELATIONSHIPS_TYPE,
     content_types,
+    document_entries,
     override,
     package_of,
     relationship,
     relationships,
     unzipped,
     word_type,
+    zipped,
 )
 
 from tavix._core import Package, Part, Xml
@@ -144,8 +150,9 @@ def test_replacing_a_part_ends_its_handles_and_its_tree(package, change, same):
     content = tree.bytes() if same else b"<new/>"
     new = change(package, content)
 
-    assert (old.uri, new.uri) == (STYLES, STYLES)
-    assert new.xml.bytes() == unzipped(package.bytes())[STYLES[1:]] == content
+    # A part that comes back after its removal is spelt anew; a replaced one keeps its spelling.
+    assert (old.uri, new.uri) == (STYLES, STYLES.upper() if change is remove_and_add_again else STYLES)
+    assert new.xml.bytes() == unzipped(package.bytes())[new.uri[1:]] == content
     for use in (lambda: old.xml, lambda: old.content_type, old.read_bytes, lambda: old.replace(b"")):
         with refused(ReferenceError, "Package part was removed or replaced"):
             use()
@@ -179,6 +186,99 @@ def test_removing_a_part_takes_all_that_belongs_to_it():
     assert [item["id"] for item in package.relationships(MAIN)] == ["outside", "kept"]
     package.add_part(STYLES, "a/b", b"")
     assert package.relationships(STYLES) == []
+
+
+def spellings(package, name):
+    """How the part `name` is spelt by our package, by one opened afresh from its bytes, by the archive's entries
+    and by the content types' Override records."""
+    data = package.bytes()
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        entries = ["/" + entry for entry in archive.namelist()]
+        types = etree.fromstring(archive.read(TYPES[1:]))
+    overrides = [record.get("PartName") for record in types.iter(f"{{{CONTENT_TYPES}}}Override")]
+    fresh = Package(data)
+
+    def same(names):
+        return [other for other in names if other.lower() == name.lower()]
+
+    return {
+        "handle": [package.part(name.swapcase()).uri],
+        "names": same(package.part_names()),
+        "fresh handle": [fresh.part(name.swapcase()).uri],
+        "fresh names": same(fresh.part_names()),
+        "entries": same(entries),
+        "overrides": same(overrides),
+    }
+
+
+def spelt(name):
+    """What `spellings` says of a part that is spelt `name` everywhere, once."""
+    return dict.fromkeys(["handle", "names", "fresh handle", "fresh names", "entries", "overrides"], [name])
+
+
+EXTRA = "/word/Extra1.xml"
+
+
+def with_relationship(package, name):
+    package.add_relationship(name, "a:b", "target.xml", "External")
+
+
+@pytest.mark.parametrize(
+    "gone, again, content_type",
+    [
+        (EXTRA, "/word/extra1.xml", "a/b"),
+        ("/Word/Zebra.PNG", "/word/zebra.png", "image/png"),
+        # Removed with its part, and written again for the relationship of the part that takes its place.
+        ("/word/_rels/Extra1.xml.rels", "/WORD/_rels/EXTRA1.XML.rels", RELATIONSHIPS_TYPE),
+    ],
+    ids=["added part", "part of the archive", "relationship part"],
+)
+def test_a_part_added_where_one_was_removed_is_spelt_as_given(package, gone, again, content_type):
+    package.add_part(EXTRA, "a/b", b"<first/>")
+    with_relationship(package, EXTRA)
+    old = package.part(gone)
+    package.remove_part(EXTRA)
+    if gone.endswith(".rels"):
+        source = again.replace("_rels/", "").removesuffix(".rels")
+        package.add_part(source, "a/b", b"<again/>")
+        with_relationship(package, source)
+    else:
+        if gone != EXTRA:
+            package.remove_part(gone)
+        package.add_part(again, content_type, b"<again/>")
+
+    assert spellings(package, again) == spelt(again)
+    assert package.content_type(again) == content_type
+    with refused(ReferenceError, "Package part was removed or replaced"):
+        old.read_bytes()
+
+
+def test_a_part_added_where_one_was_removed_is_written_as_a_new_part():
+    gone = zipfile.ZipInfo("word/Gone.bin", date_time=(2001, 2, 3, 4, 5, 6))
+    gone.compress_type, gone.external_attr = zipfile.ZIP_STORED, 0o100600 << 16
+    package = Package(zipped({**document_entries(), gone: b"gone"}))
+    package.remove_part("/word/gone.bin")
+    for name in ("/word/gone.bin", "/word/fresh.bin"):
+        package.add_part(name, "a/b", b"new")
+
+    def kept(info):
+        return info.compress_type, info.date_time, info.external_attr
+
+    with zipfile.ZipFile(io.BytesIO(package.bytes())) as archive:
+        written = {info.filename: kept(info) for info in archive.infolist()}
+    assert list(written)[-2:] == ["word/fresh.bin", "word/gone.bin"]  # After those of the archive, by name.
+    assert written["word/gone.bin"] == written["word/fresh.bin"] != kept(gone)
+
+def test_a_custom_xml_item_in_the_place_of_a_removed_one_is_spelt_as_its_number():
+    package = Package.new()
+    for name in ("/customXml/Item1.xml", "/customXml/ITEMPROPS1.xml"):
+        package.add_part(name, "application/xml", b"<gone/>")
+        package.remove_part(name)
+    item = package.set_custom_xml("{id}", b"<new/>")
+    assert item.uri == "/customXml/item1.xml"
+    for name in (item.uri, "/customXml/itemProps1.xml"):
+        assert spellings(package, name) == spelt(name)
+    assert Package(package.bytes()).read_part(item.uri) == b"<new/>"
 
 
 METADATA = "Use content-type/relationship operations for OPC metadata"

@@ -104,9 +104,25 @@ void PartStore::put(std::string_view uri, Content content) {
 
 void PartStore::record(std::string_view uri, Content content) {
   const auto [entry, is_new] = slots_.try_emplace(ascii::lowered(uri));
-  if (is_new) entry->second.name = uri;
-  entry->second.content = std::move(content);
+  Slot& part = entry->second;
+  const bool replaces_removed = part.is_removed();
+  if (replaces_removed) {
+    // A part added in the place of a removed one is new: spelt as it is given now, as a reading of the saved
+    // bytes will spell it, and written as any new part is. Its generation is its own, so that no handle of
+    // the part that went comes back to life with it, not even one of a relationship part that went with its
+    // source.
+    ++part.generation;
+    forget_entry(part);
+  }
+  if (is_new || replaces_removed) part.name = uri;
+  part.content = std::move(content);
   changed_ = true;
+}
+
+void PartStore::forget_entry(Slot& part) {
+  if (part.entry == nullptr) return;
+  part.entry = nullptr;
+  std::erase(entry_slots_, &part);
 }
 
 const Xml* PartStore::find_tree(std::string_view name) const {

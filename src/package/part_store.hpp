@@ -24,8 +24,10 @@ struct Damage {
 /// The parts of a package by name: the archive as opened, which never changes, and what has taken the place
 /// of its entries since. It knows nothing of what parts mean to each other; see `PackageData`.
 ///
-/// A canonical name is a part's name as it first entered the store. References to one last as long as the
-/// store. Wherever a parameter is called `name`, it must be the canonical name of an existing part.
+/// A canonical name is a part's name as it entered the store: from the archive, or when the part was last
+/// added. References to one last as long as the store; a part that is removed and added again under another
+/// spelling changes what its name's reference reads. Wherever a parameter is called `name`, it must be the
+/// canonical name of an existing part.
 class PartStore {
  public:
   struct Archived {};
@@ -57,7 +59,8 @@ class PartStore {
   /// The bytes of a part of the archive as opened, whatever has become of it since.
   Bytes archived(std::string_view name) const;
 
-  /// Records a change, with no check.
+  /// Records a change, with no check. An existing part keeps its spelling and its place in the archive; a
+  /// part in the place of a removed one is new, and takes the spelling of `uri`.
   void put(std::string_view uri, Content content);
 
   /// Rises as soon as a change begins: `put`, `attach_tree` and `invalidate`, but not `flush`.
@@ -101,7 +104,8 @@ class PartStore {
     bool is_archived() const noexcept { return std::holds_alternative<Archived>(content); }
 
     std::string name;
-    const zip::Entry* entry = nullptr;  ///< Null for a part that the archive does not have.
+    /// Null for a part that the archive does not have, and for one added in the place of a removed one.
+    const zip::Entry* entry = nullptr;
     Content content;
     std::uint64_t generation = 0;
   };
@@ -113,6 +117,8 @@ class PartStore {
 
   void admit(const zip::Entry& entry);
   void record(std::string_view uri, Content content);
+  /// Lets the part's entry of the archive go, with its place, method, time and permissions.
+  void forget_entry(Slot& part);
   const Slot* find_slot(std::string_view uri) const;
   const Slot& slot(std::string_view name) const;
   Bytes content_of(const Slot& part) const;
