@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -108,7 +109,7 @@ class Cache {
   void update(const Document& doc, Change&& change) {
     const std::unique_lock lock(mutex_);
     const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!state_ || state_.use_count() > 1 || !touched || behind(*touched)) return drop();
+    if (!state_ || !unshared() || !touched || behind(*touched)) return drop();
     try {
       if (!change(*state_, *touched)) return drop();
     } catch (...) {
@@ -129,7 +130,7 @@ class Cache {
     }
     const std::unique_lock lock(mutex_);
     if (current(doc, context...)) return checked(doc, state_, context...);
-    if (state_ && revision_ != doc.revision() && (state_.use_count() > 1 || !catch_up(doc))) drop();
+    if (state_ && revision_ != doc.revision() && (!unshared() || !catch_up(doc))) drop();
     if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
     if (state_) return checked(doc, state_, context...);
     if (build == Build::never || (build == Build::after_first && !asked_)) {
@@ -159,7 +160,7 @@ class Cache {
   template <class... Context>
   bool widen(const Document& doc, const Context&... context) {
     if constexpr (requires(State& state) { state.serve(doc, context...); }) {
-      if (state_.use_count() > 1) return false;
+      if (!unshared()) return false;
       try {
         state_->serve(doc, context...);
       } catch (...) {
@@ -202,6 +203,14 @@ class Cache {
   }
 
   void drop() noexcept { state_.reset(); }
+
+  /// Whether the cache holds the one reference to its state, which it may then change: what the holders of
+  /// the others read of it happened before they let them go.
+  bool unshared() const noexcept {
+    if (state_.use_count() != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+  }
 
   template <class... Context>
   static Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
