@@ -161,6 +161,7 @@ class Cache {
   bool widen(const Document& doc, const Context&... context) {
     if constexpr (requires(State& state) { state.serve(doc, context...); }) {
       if (!unshared()) return false;
+      compared_ = false;
       try {
         state_->serve(doc, context...);
       } catch (...) {
@@ -197,6 +198,7 @@ class Cache {
   }
 
   void settle(const Document& doc) {
+    compared_ = false;
     cursor_ = doc.journal().follow();
     revision_ = doc.revision();
     asked_ = true;
@@ -213,9 +215,11 @@ class Cache {
   }
 
   template <class... Context>
-  static Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
+  Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
     if constexpr (check_caches) {
       static_assert(std::equality_comparable<State>, "Each state can be compared with a fresh reading");
+      // Once for each state that the cache came to, since it stays as it is while the tree does.
+      if (compared_.exchange(true)) return state;
       expect(*state == State(doc, context...), "A kept state is what a fresh reading gives");
     }
     return state;
@@ -225,7 +229,8 @@ class Cache {
   std::shared_ptr<State> state_;  ///< None until read, and once dropped.
   std::uint64_t revision_ = 0;    ///< Of the tree, when `state_` was last in step.
   Journal::Cursor cursor_ = 0;
-  bool asked_ = false;  ///< Whether the tree was asked before.
+  bool asked_ = false;                  ///< Whether the tree was asked before.
+  std::atomic<bool> compared_ = false;  ///< With a fresh reading, since the state last changed.
 };
 
 /// Whether two maps hold the same keys, each with the same nodes in any order: `==` of states that file
