@@ -187,8 +187,9 @@ def test_many_readers_of_one_tree_answer_as_a_fresh_reading_between_edits():
                 gate.wait()
                 story.find(f"Clause {number} ").replace(f"Clause {number} now says more, ")
                 table.insert_row(1, [f"row {number}"])
-        finally:
-            gate.abort()  # Lets the readers go, should this thread fail.
+        except BaseException:
+            gate.abort()  # Lets the readers go.
+            raise
         for outcome in reading:
             outcome.result()
     assert all(answers == expected for answers in seen)
