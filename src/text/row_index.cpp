@@ -207,27 +207,34 @@ void StoryRows::reproject(const Document& doc, std::vector<std::size_t> rows) {
 /// The rows of every story of one tree that a call has asked about.
 using TreeRows = xml::Caches<std::pair<NodeId, View>, StoryRows>;
 
-/// The rows of a story, up to date; none the first time the story is asked about, which walks it instead,
-/// unless the call reads the whole story anyway.
-xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
-                                          bool reads_all = false) {
+/// The cache of the rows of a story.
+std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId story, View view) {
   auto& tree = doc.annex().get<TreeRows>();
   if (doc.find(story) == nullptr) {
     tree.erase({story, view});
     xml::throw_stale();
   }
-  const auto cache = tree(doc, {story, view});
-  return reads_all ? cache->get(doc, story, view) : cache->get_after_first(doc, story, view);
+  return tree(doc, {story, view});
+}
+
+/// The rows of a story, up to date. None while the walks through it have read fewer rows than it has blocks,
+/// about one reading of the story: the caller walks it instead.
+xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
+                                          xml::Cache<StoryRows>& cache) {
+  return cache.get_after_walks(doc, doc.children(story).size(), story, view);
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
-/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`.
-void walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                 const std::function<bool(const RowPlace&)>& visit) {
+/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`. Gives the
+/// rows walked.
+std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
+                        const std::function<bool(const RowPlace&)>& visit) {
   std::optional<std::size_t> end;  // Of the row before.
   bool hid_mark = false;
   Projection scratch;
+  std::size_t steps = 0;
   for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
+    ++steps;
     RowPlace place{paragraph, !end ? 0 : *end + (follows_paragraph && hid_mark ? 0 : 1), 1};
     if (paragraph) {
       project(doc, *paragraph, view, detail, scratch);
@@ -238,14 +245,16 @@ void walk_places(const Document& doc, NodeId story, View view, std::size_t offse
     end = place.end();
     return place.end() < offset || visit(place);
   });
+  return steps;
 }
 
 }  // namespace
 
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   const std::function<bool(const RowPlace&)>& visit) {
-  const auto rows = kept_rows(doc, story, view);
-  if (!rows) return walk_places(doc, story, view, offset, detail, visit);
+  const auto cache = rows_cache(doc, story, view);
+  const auto rows = kept_rows(doc, story, view, *cache);
+  if (!rows) return cache->walked(walk_places(doc, story, view, offset, detail, visit));
   std::size_t index = rows->first_ending_at_or_after(offset);
   if (index == rows->size()) return;
   for (std::size_t start = rows->start(index);;) {
@@ -256,29 +265,31 @@ void visit_places(const Document& doc, NodeId story, View view, std::size_t offs
 }
 
 std::size_t indexed_length(const Document& doc, NodeId story, View view) {
-  return kept_rows(doc, story, view, true)->length();
+  return rows_cache(doc, story, view)->get(doc, story, view)->length();
 }
 
 bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
-  if (const auto rows = kept_rows(doc, story, view)) return rows->length() >= offset;
+  const auto cache = rows_cache(doc, story, view);
+  if (const auto rows = kept_rows(doc, story, view, *cache)) return rows->length() >= offset;
   bool reached = offset == 0;
-  walk_places(doc, story, view, offset, Detail::text, [&](const RowPlace&) {
+  cache->walked(walk_places(doc, story, view, offset, Detail::text, [&](const RowPlace&) {
     reached = true;
     return false;
-  });
+  }));
   return reached;
 }
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
-  if (const auto rows = kept_rows(doc, story, view)) {
+  const auto cache = rows_cache(doc, story, view);
+  if (const auto rows = kept_rows(doc, story, view, *cache)) {
     const std::optional<std::size_t> row = rows->row_of(paragraph);
     return row ? std::optional(rows->start(*row)) : std::nullopt;
   }
   std::optional<std::size_t> start;
-  walk_places(doc, story, view, 0, Detail::text, [&](const RowPlace& place) {
+  cache->walked(walk_places(doc, story, view, 0, Detail::text, [&](const RowPlace& place) {
     if (place.paragraph == paragraph) start = place.start;
     return !start;
-  });
+  }));
   return start;
 }
 

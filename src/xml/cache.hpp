@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,7 +77,7 @@ class Cache {
   template <class... Context>
     requires CacheState<State, Context...>
   Snapshot get(const Document& doc, const Context&... context) {
-    return obtain(doc, Build::always, context...);
+    return obtain(doc, 0, context...);
   }
 
   /// `get`, but the first time the tree is asked, none, and nothing is read: the caller walks the tree
@@ -84,14 +85,26 @@ class Cache {
   template <class... Context>
     requires CacheState<State, Context...>
   Snapshot get_after_first(const Document& doc, const Context&... context) {
-    return obtain(doc, Build::after_first, context...);
+    return get_after_walks(doc, 1, context...);
   }
+
+  /// `get`, but none while the walks made in its place, each ask counting as one step, have taken fewer
+  /// than `budget` steps: the caller walks instead, and tells `walked` how many steps a walk took, so that a
+  /// tree that is asked a few times costs what those walks touch, and one asked often costs about one reading
+  /// more than its index.
+  template <class... Context>
+    requires CacheState<State, Context...>
+  Snapshot get_after_walks(const Document& doc, std::size_t budget, const Context&... context) {
+    return obtain(doc, budget, context...);
+  }
+
+  void walked(std::size_t steps) noexcept { walked_.fetch_add(steps, std::memory_order_relaxed); }
 
   /// The state up to date if it is kept and can catch up, else none; reads nothing afresh.
   template <class... Context>
     requires CacheState<State, Context...>
   Snapshot kept(const Document& doc, const Context&... context) {
-    return obtain(doc, Build::never, context...);
+    return obtain(doc, never, context...);
   }
 
   /// Keeps `state`, which holds for the tree as it stands.
@@ -120,10 +133,11 @@ class Cache {
   }
 
  private:
-  enum class Build : std::uint8_t { always, after_first, never };
+  /// A budget of walks that never builds the state.
+  static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
 
   template <class... Context>
-  Snapshot obtain(const Document& doc, Build build, const Context&... context) {
+  Snapshot obtain(const Document& doc, std::size_t budget, const Context&... context) {
     {
       const std::shared_lock lock(mutex_);
       if (current(doc, context...)) return checked(doc, state_, context...);
@@ -133,8 +147,8 @@ class Cache {
     if (state_ && revision_ != doc.revision() && (!unshared() || !catch_up(doc))) drop();
     if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
     if (state_) return checked(doc, state_, context...);
-    if (build == Build::never || (build == Build::after_first && !asked_)) {
-      asked_ = true;
+    if (budget == never || walked_.load(std::memory_order_relaxed) < budget) {
+      walked(1);
       return nullptr;
     }
     state_ = std::make_shared<State>(doc, context...);
@@ -201,7 +215,6 @@ class Cache {
     compared_ = false;
     cursor_ = doc.journal().follow();
     revision_ = doc.revision();
-    asked_ = true;
   }
 
   void drop() noexcept { state_.reset(); }
@@ -229,8 +242,8 @@ class Cache {
   std::shared_ptr<State> state_;  ///< None until read, and once dropped.
   std::uint64_t revision_ = 0;    ///< Of the tree, when `state_` was last in step.
   Journal::Cursor cursor_ = 0;
-  bool asked_ = false;                  ///< Whether the tree was asked before.
-  std::atomic<bool> compared_ = false;  ///< With a fresh reading, since the state last changed.
+  std::atomic<std::size_t> walked_ = 0;  ///< The steps of the walks made in place of the state.
+  std::atomic<bool> compared_ = false;   ///< With a fresh reading, since the state last changed.
 };
 
 /// Whether two maps hold the same keys, each with the same nodes in any order: `==` of states that file
