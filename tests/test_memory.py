@@ -147,7 +147,8 @@ def test_what_the_indexes_keep_of_a_deleted_table_is_freed():
         for row in range(100):
             for cell in table.cells(row):
                 story = _core.NativeStory(xml, cell)
-                assert story.find("cell").start == story.find("cell").start == 0
+                # Counting from the end reads the whole cell, which keeps its rows from then on.
+                assert story.find("cell", -10).start == 0
         xml.delete(table.node_id)
 
     for _ in range(5):

@@ -195,22 +195,28 @@ struct PartIndex::State {
     contributions.erase(found);
   }
 
+  /// Fields whose values all went are kept, empty, as are counts of duplicates that fell to zero.
   bool operator==(const State& other) const {
-    const auto same_records = [&] {
-      return values.records.size() == other.values.records.size() &&
-             std::ranges::all_of(values.records, [&](const auto& field) {
-               const auto found = other.values.records.find(field.first);
-               return found != other.values.records.end() && xml::same_filing(field.second, found->second);
-             });
+    const auto same_records = [](const Values& a, const Values& b) {
+      return std::ranges::all_of(a.records, [&](const auto& field) {
+        const Holders* found = find_value(b.records, field.first);
+        return found == nullptr ? field.second.empty() : xml::same_filing(field.second, *found);
+      });
+    };
+    const auto same_duplicates = [](const Values& a, const Values& b) {
+      return std::ranges::all_of(a.duplicated, [&](const auto& field) {
+        const std::size_t* found = find_value(b.duplicated, field.first);
+        return (found == nullptr ? 0 : *found) == field.second;
+      });
     };
     std::vector<NodeId> these = without_id;
     std::vector<NodeId> those = other.without_id;
     std::ranges::sort(these);
     std::ranges::sort(those);
-    return kind == other.kind && filed == other.filed && same_records() &&
-           values.duplicated == other.values.duplicated && xml::same_filing(by_id, other.by_id) &&
-           these == those && comment_ids == other.comment_ids && contributions == other.contributions &&
-           pools == other.pools;
+    return kind == other.kind && filed == other.filed && same_records(values, other.values) &&
+           same_records(other.values, values) && same_duplicates(values, other.values) &&
+           same_duplicates(other.values, values) && xml::same_filing(by_id, other.by_id) && these == those &&
+           comment_ids == other.comment_ids && contributions == other.contributions && pools == other.pools;
   }
 
   void read_all(const Document& doc) {

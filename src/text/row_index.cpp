@@ -217,11 +217,14 @@ std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId st
   return tree(doc, {story, view});
 }
 
-/// The rows of a story, up to date. None while the walks through it have read fewer rows than it has blocks,
-/// about one reading of the story: the caller walks it instead.
+/// A paragraph takes at least this many nodes: itself, a run and a text.
+constexpr std::size_t nodes_per_row = 3;
+
+/// The rows of a story, up to date. None while the walks through it have read fewer rows than the tree could
+/// hold, at most about one reading of the story: the caller walks it instead.
 xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
                                           xml::Cache<StoryRows>& cache) {
-  return cache.get_after_walks(doc, doc.children(story).size(), story, view);
+  return cache.get_after_walks(doc, doc.slot_count() / nodes_per_row, story, view);
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or

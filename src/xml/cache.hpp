@@ -12,6 +12,8 @@
 #include <optional>
 #include <shared_mutex>
 #include <span>
+#include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/error.hpp"
@@ -233,7 +235,9 @@ class Cache {
       static_assert(std::equality_comparable<State>, "Each state can be compared with a fresh reading");
       // Once for each state that the cache came to, since it stays as it is while the tree does.
       if (compared_.exchange(true)) return state;
-      expect(*state == State(doc, context...), "A kept state is what a fresh reading gives");
+      if (!(*state == State(doc, context...))) {
+        internal_error(std::string("A kept state is what a fresh reading gives: ") + typeid(State).name());
+      }
     }
     return state;
   }
