@@ -137,6 +137,10 @@ def test_a_long_edit_session_reuses_what_its_edits_free():
     assert memory_in_use() - before < 4 << 20
 
 
+@pytest.mark.skipif(
+    hasattr(ctypes.CDLL(None), "__sanitizer_get_current_allocated_bytes"),
+    reason="under a sanitizer the slots of deleted nodes take their memory from the shared heap too",
+)
 def test_what_the_indexes_keep_of_a_deleted_table_is_freed():
     package = package_of(word.blocks("Intro"))
     xml = package.xml(MAIN)
