@@ -42,9 +42,14 @@
 /// for the cache's own work alone: what a caller does with a snapshot runs after it is released, so that a
 /// caller may ask any cache again, this one included.
 ///
+/// A cache may give nothing at first (`get_after_first`, `get_after_walks`, `walk_then_consult`): the caller
+/// walks the tree as far as its answer instead, and the state is read only once the walks have cost about as
+/// much, so that a tree asked a few times costs what the walks touch.
+///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
-/// `TAVIX_CHECK_CACHES`, every state that a cache hands out is compared, with `==`, with a fresh reading for
-/// the same context: a difference is an internal error. `==` holds where both give the same answers.
+/// `TAVIX_CHECK_CACHES`, each state that a cache hands out is compared, with `==`, with a fresh reading for
+/// the same context, once for each state that catching up or widening made: a difference is an internal
+/// error. `==` holds where both give the same answers.
 namespace tavix::xml {
 
 /// How many journal entries beyond its size a state may be behind and still catch up entry by entry.
