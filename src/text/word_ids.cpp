@@ -50,9 +50,9 @@ std::vector<NodeId> WordIds::numbered(std::string_view local, std::span<const st
 
 const WordIds::Counted& WordIds::counted(std::string_view local) const {
   const auto kind = kinds_.find(local);
+  static const Counted none;
   const Counted* found = kind == kinds_.end() ? nullptr : find_value(counted_, kind->second);
-  expect(found != nullptr, "Only a counted name is asked for its ids");
-  return *found;
+  return found == nullptr ? none : *found;
 }
 
 std::vector<NodeId> WordIds::named(const Document& doc, Kind kind, std::string_view name) const {
@@ -75,9 +75,8 @@ std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_vi
 /// The index of one tree, which follows the tree's edits.
 class WordIdIndex {
  public:
-  WordIdIndex(const Document& doc, std::span<const std::string_view> counted) {
+  explicit WordIdIndex(const Document& doc) {
     for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
-    serve(doc, counted);
     for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
@@ -119,25 +118,6 @@ class WordIdIndex {
   }
 
   const WordIds& ids() const noexcept { return ids_; }
-
-  /// Whether the elements of those names are counted.
-  bool serves(std::span<const std::string_view> locals) const {
-    return std::ranges::all_of(locals, [&](std::string_view local) {
-      const auto kind = ids_.kinds_.find(local);
-      return kind != ids_.kinds_.end() && ids_.counted_.contains(kind->second);
-    });
-  }
-
-  /// Counts the elements of those names from now on, and those that the index holds already.
-  void serve(const Document& /*doc*/, std::span<const std::string_view> locals) {
-    for (const std::string_view local : locals) {
-      const WordIds::Kind kind = kind_of(local);
-      if (!ids_.counted_.try_emplace(kind).second) continue;
-      for (const auto& [id, entry] : entries_) {
-        if (entry.kind == kind) tally(entry, true);
-      }
-    }
-  }
 
  private:
   /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
@@ -219,10 +199,10 @@ class WordIdIndex {
     }
   }
 
-  /// Counts the id of an element among those of its name, where that is counted, or forgets it.
+  /// Counts the id of an element among those of its name, or forgets it.
   void tally(const Entry& entry, bool counts) {
-    WordIds::Counted* counted = find_value(ids_.counted_, entry.kind);
-    if (counted == nullptr || !entry.has_id) return;
+    if (entry.kind == no_kind || !entry.has_id) return;
+    WordIds::Counted* counted = &ids_.counted_[entry.kind];
     if (!entry.number) {
       counted->malformed = counts ? counted->malformed + 1 : counted->malformed - 1;
     } else if (counts) {
@@ -247,9 +227,9 @@ void with_word_ids(const Document& doc, const std::function<void(const WordIds&)
   with_word_ids(doc, {}, use);
 }
 
-void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
+void with_word_ids(const Document& doc, std::span<const std::string_view> /*counted*/,
                    const std::function<void(const WordIds&)>& use) {
-  xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); }, counted);
+  xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); });
 }
 
 RevisionIds::RevisionIds(const Document& doc) {

@@ -34,7 +34,8 @@
 /// state `size()` entries large that is more than `size()` plus `catch_up_slack` entries behind is read
 /// again, which costs no more than the entries would. A state that answers for one context at a time says so
 /// with `bool serves(const Context&...) const`, and may widen itself in place with `void serve(const
-/// Document&, const Context&...)`; without `serve` it is read again for the new context.
+/// Document&, const Context&...)` where it is asked under the tree's exclusive lock alone; without `serve`
+/// it is read again for the new context.
 ///
 /// Readers of one tree share its caches. A cache hands out its state as a snapshot that no one changes: one
 /// that is up to date is handed out under a shared lock; bringing it up to date takes the exclusive lock, and
@@ -226,13 +227,10 @@ class Cache {
 
   void drop() noexcept { state_.reset(); }
 
-  /// Whether the cache holds the one reference to its state, which it may then change: what the holders of
-  /// the others read of it happened before they let them go.
-  bool unshared() const noexcept {
-    if (state_.use_count() != 1) return false;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return true;
-  }
+  /// Whether the cache holds the one reference to its state, which it may then change. What the holders of
+  /// the others read of it came before: a state that is behind the tree was let go by its readers before the
+  /// edit, which the tree's lock orders, and one is widened only under the tree's exclusive lock.
+  bool unshared() const noexcept { return state_.use_count() == 1; }
 
   template <class... Context>
   Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
