@@ -15,7 +15,7 @@ runtime = $(shell $(CXX) -print-file-name=$(1))
 
 # The sanitizer build compiles each file on its own, so that one that does not stand alone fails there.
 options.release =
-options.sanitize = -Dunity=off -Doptimization=1 -Db_sanitize=address,undefined -Db_lundef=false \
+options.sanitize = -Dunity=off -Doptimization=1 -Dcache_checks=true -Db_sanitize=address,undefined -Db_lundef=false \
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
 options.tsan = -Doptimization=1 -Db_sanitize=thread -Db_lundef=false -Dcpp_args=-g1
 options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true

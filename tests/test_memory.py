@@ -10,8 +10,17 @@ import sys
 
 import pytest
 from lxml import etree
-from support import showcase
-from support.packages import MAIN, RELATIONSHIPS, document_entries, main_story, relationships, unzipped, zipped
+from support import showcase, word
+from support.packages import (
+    MAIN,
+    RELATIONSHIPS,
+    document_entries,
+    main_story,
+    package_of,
+    relationships,
+    unzipped,
+    zipped,
+)
 
 from tavix import _core
 
@@ -126,6 +135,35 @@ def test_a_long_edit_session_reuses_what_its_edits_free():
     session()
     # Kept, the pieces of each session would come to about 30 MiB.
     assert memory_in_use() - before < 4 << 20
+
+
+@pytest.mark.skipif(
+    hasattr(ctypes.CDLL(None), "__sanitizer_get_current_allocated_bytes"),
+    reason="under a sanitizer the slots of deleted nodes take their memory from the shared heap too",
+)
+def test_what_the_indexes_keep_of_a_deleted_table_is_freed():
+    package = package_of(word.blocks("Intro"))
+    xml = package.xml(MAIN)
+    body = xml.element_children(xml.root)[0]
+
+    def read_every_cell_then_delete():
+        table = _core.Table.add(xml, body, [[f"cell {number}"] for number in range(100)], [2000])
+        for row in range(100):
+            for cell in table.cells(row):
+                story = _core.NativeStory(xml, cell)
+                # Counting from the end reads the whole cell, which keeps its rows from then on.
+                assert story.find("cell", -10).start == 0
+        xml.delete(table.node_id)
+
+    for _ in range(5):
+        read_every_cell_then_delete()
+    gc.collect()
+    before = heap_in_use()
+    for _ in range(20):
+        read_every_cell_then_delete()
+    gc.collect()
+    # Kept, the rows of the 2,000 cells that are gone would take more than 1 MiB.
+    assert heap_in_use() - before < 256 << 10
 
 
 SMALL_TREES = """

@@ -149,6 +149,52 @@ def test_no_edit_is_lost_among_reads_saves_and_analyses(tmp_path):
     assert package_issues(Package(saved)) == []
 
 
+def story_answers(package):
+    """What the calls that read a story's kept rows, and a table's kept shape, say of the body."""
+    story, (xml, body) = main_story(package), body_of(package)
+    table = _core.Table(xml, next(child for child in xml.element_children(body) if xml.qname(child)[1] == "tbl"))
+    first, last = story.find("Clause"), story.find("Clause", len(story.text) // 2)
+    return (
+        (first.start, first.end, first.text),
+        (last.start, last.text),
+        story.range(len(story.text) // 2, len(story.text) // 2 + 30).text,
+        story.find("no such words"),
+        [xml.text(cell) for row in range(len(table.rows)) for cell in table.cells(row)],
+    )
+
+
+def test_many_readers_of_one_tree_answer_as_a_fresh_reading_between_edits():
+    package = package_of(word.blocks(*FILLER))
+    story, (xml, body) = main_story(package), body_of(package)
+    table = _core.Table.add(xml, body, [["head"]], [2000])
+    readers = 8
+    gate = threading.Barrier(readers + 1)
+    seen = [[] for _ in range(readers)]
+
+    def read(reader):
+        for _ in range(ROUNDS):
+            gate.wait()
+            seen[reader].append(story_answers(package))
+            gate.wait()
+
+    expected = []
+    with concurrent.futures.ThreadPoolExecutor(readers) as pool:
+        reading = [pool.submit(read, reader) for reader in range(readers)]
+        try:
+            for number in range(ROUNDS):
+                expected.append(story_answers(Package(package.bytes())))
+                gate.wait()
+                gate.wait()
+                story.find(f"Clause {number} ").replace(f"Clause {number} now says more, ")
+                table.insert_row(1, [f"row {number}"])
+        except BaseException:
+            gate.abort()  # Lets the readers go.
+            raise
+        for outcome in reading:
+            outcome.result()
+    assert all(answers == expected for answers in seen)
+
+
 def test_each_revision_is_resolved_once():
     story = word.story(*FILLER)
     counts = []

@@ -3,8 +3,8 @@
 #include "comments/anchors.hpp"
 #include "comments/roots.hpp"
 #include "definitions/parts.hpp"
-#include "definitions/record_follower.hpp"
 #include "platform/containers.hpp"
+#include "xml/records.hpp"
 
 namespace tavix::comments {
 
@@ -34,8 +34,8 @@ Comment Comments::get(std::int64_t ident) const {
   });
   // In the order of the part, the first comment whose id is unreadable or that matches a second time fails.
   if (!unreadable.empty()) {
-    definitions::sort_records(*doc, matches);
-    definitions::sort_records(*doc, unreadable);
+    xml::sort_records(*doc, matches);
+    xml::sort_records(*doc, unreadable);
     const bool ambiguous_first =
         matches.size() > 1 && doc->position(matches[1]).index < doc->position(unreadable.front()).index;
     if (!ambiguous_first) throw Error::invalid("Invalid comment ID");

@@ -8,11 +8,11 @@
 #include <unordered_map>
 
 #include "comments/keys.hpp"
-#include "definitions/record_follower.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
+#include "xml/records.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -57,6 +57,8 @@ struct Filed {
   std::vector<std::pair<std::string_view, std::string>> values;  ///< Field and lowered value.
   bool is_comment = false;
   std::optional<std::int64_t> id;
+
+  bool operator==(const Filed&) const = default;
 };
 
 /// What one element adds to the pools. None for a value that is no integer.
@@ -74,6 +76,8 @@ struct Values {
 struct Pools {
   std::array<NumberSet, 2> ids;
   std::array<std::size_t, 2> malformed{};
+
+  bool operator==(const Pools&) const = default;
 };
 
 }  // namespace
@@ -81,8 +85,10 @@ struct Pools {
 const Layout& layout_of(Kind kind) noexcept { return layouts[static_cast<std::size_t>(kind)]; }
 
 struct PartIndex::State {
-  Kind kind = Kind::comments;
-  definitions::RecordFollower follower;
+  State(const Document& doc, Kind of) : kind(of), records(doc) { read_all(doc); }
+
+  Kind kind;
+  xml::Records records;
 
   std::unordered_map<NodeId, Filed> filed;
   Values values;
@@ -91,16 +97,6 @@ struct PartIndex::State {
   NumberSet comment_ids;
   std::unordered_map<NodeId, Contributions> contributions;
   Pools pools;
-
-  void clear() {
-    filed.clear();
-    values = {};
-    by_id.clear();
-    without_id.clear();
-    comment_ids = {};
-    contributions.clear();
-    pools = {};
-  }
 
   std::optional<Filed> filing_of(const Document& doc, NodeId record) const {
     const xml::Element* element = doc.find_element(record);
@@ -199,22 +195,43 @@ struct PartIndex::State {
     contributions.erase(found);
   }
 
+  /// Fields whose values all went are kept, empty, as are counts of duplicates that fell to zero.
+  bool operator==(const State& other) const {
+    const auto same_records = [](const Values& a, const Values& b) {
+      return std::ranges::all_of(a.records, [&](const auto& field) {
+        const Holders* found = find_value(b.records, field.first);
+        return found == nullptr ? field.second.empty() : xml::same_filing(field.second, *found);
+      });
+    };
+    const auto same_duplicates = [](const Values& a, const Values& b) {
+      return std::ranges::all_of(a.duplicated, [&](const auto& field) {
+        const std::size_t* found = find_value(b.duplicated, field.first);
+        return (found == nullptr ? 0 : *found) == field.second;
+      });
+    };
+    std::vector<NodeId> these = without_id;
+    std::vector<NodeId> those = other.without_id;
+    std::ranges::sort(these);
+    std::ranges::sort(those);
+    return kind == other.kind && filed == other.filed && same_records(values, other.values) &&
+           same_records(other.values, values) && same_duplicates(values, other.values) &&
+           same_duplicates(other.values, values) && xml::same_filing(by_id, other.by_id) && these == those &&
+           comment_ids == other.comment_ids && contributions == other.contributions && pools == other.pools;
+  }
+
   void read_all(const Document& doc) {
-    clear();
     for (const NodeId id : doc.descendants(doc.root())) add_contributions(doc, id);
     for (const NodeId record : doc.children(doc.root())) refile(doc, record);
   }
 };
 
-PartIndex::PartIndex() : state_(std::make_unique<State>()) {}
+PartIndex::PartIndex(const Document& doc, Kind kind) : state_(std::make_unique<State>(doc, kind)) {}
 PartIndex::~PartIndex() = default;
 
-void PartIndex::bring_up_to_date(const Document& doc, Kind kind) {
+bool PartIndex::catch_up(const Document& doc, std::span<const NodeId> touched) {
   State& state = *state_;
-  // A tree that serves as a part of another kind is read again as one.
-  if (state.kind != kind) state = State{.kind = kind};
-  state.follower.catch_up(
-      doc, [&] { state.read_all(doc); },
+  return state.records.catch_up(
+      doc, touched,
       [&](NodeId gone) {
         state.remove_contributions(gone);
         state.unfile(gone);
@@ -225,6 +242,12 @@ void PartIndex::bring_up_to_date(const Document& doc, Kind kind) {
       },
       [&](NodeId record) { state.refile(doc, record); });
 }
+
+std::size_t PartIndex::size() const noexcept { return state_->filed.size() + state_->contributions.size(); }
+
+bool PartIndex::serves(Kind kind) const noexcept { return state_->kind == kind; }
+
+bool PartIndex::operator==(const PartIndex& other) const { return *state_ == *other.state_; }
 
 std::span<const NodeId> PartIndex::records(std::string_view field, std::string_view value) const {
   if (value.empty()) return {};

@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/number_set.hpp"
-#include "xml/document.hpp"
+#include "xml/cache.hpp"
 
 /// What the comment parts hold, by the values that link their records, kept with each part's tree so that a
 /// lookup costs what it finds rather than the part.
@@ -60,9 +59,14 @@ class PartIndex {
   const NumberSet& pool(Pool pool) const;
   std::size_t malformed(Pool pool) const;
 
-  void bring_up_to_date(const Document& doc, Kind kind);
+  /// A fresh reading of a part of that kind.
+  PartIndex(const Document& doc, Kind kind);
+  bool catch_up(const Document& doc, std::span<const NodeId> touched);
+  std::size_t size() const noexcept;
+  /// A tree that serves as a part of another kind is read again as one.
+  bool serves(Kind kind) const noexcept;
+  bool operator==(const PartIndex& other) const;
 
-  PartIndex();
   PartIndex(const PartIndex&) = delete;
   PartIndex& operator=(const PartIndex&) = delete;
   ~PartIndex();
@@ -72,20 +76,11 @@ class PartIndex {
   std::unique_ptr<State> state_;
 };
 
-/// One for each tree, since readers share it.
-struct SharedPartIndex {
-  std::mutex mutex;
-  PartIndex index;
-};
-
-/// Runs `use(const PartIndex&)` on the index of a part of that kind, brought up to date, under the index's
-/// own lock. Requires the tree's shared or exclusive lock.
+/// Runs `use(const PartIndex&)` on the index of a part of that kind, brought up to date. Requires the tree's
+/// shared or exclusive lock.
 template <class Use>
 auto with_part_index(const Document& doc, Kind kind, Use&& use) {
-  auto& shared = doc.annex().get<SharedPartIndex>();
-  const std::lock_guard lock(shared.mutex);
-  shared.index.bring_up_to_date(doc, kind);
-  return std::forward<Use>(use)(std::as_const(shared.index));
+  return xml::consult<PartIndex>(doc, std::forward<Use>(use), kind);
 }
 
 }  // namespace tavix::comments

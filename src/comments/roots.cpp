@@ -3,10 +3,10 @@
 #include <map>
 
 #include "definitions/parts.hpp"
-#include "definitions/record_follower.hpp"
 #include "platform/containers.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"
+#include "xml/records.hpp"
 
 namespace tavix::comments {
 namespace {
@@ -51,7 +51,7 @@ std::vector<NodeId> Roots::records(Kind kind, std::string_view local, std::strin
   const xml::XmlRead doc = (*this)[kind].read();
   std::vector<NodeId> found = with_part_index(
       *doc, kind, [&](const PartIndex& index) { return to_vector(index.records(local, value)); });
-  definitions::sort_records(*doc, found);
+  xml::sort_records(*doc, found);
   return found;
 }
 

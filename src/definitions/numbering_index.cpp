@@ -104,10 +104,6 @@ bool NumberingIndex::needs_walk() const noexcept {
   return std::ranges::any_of(spaces_, [](const Column& column) { return column.malformed > 0; });
 }
 
-void NumberingIndex::bring_up_to_date(const Document& doc) {
-  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
-}
-
 void NumberingIndex::read(const Document& doc) {
   entries_.clear(doc.slot_count());
   lists_ = {};

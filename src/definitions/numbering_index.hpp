@@ -8,11 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "definitions/kept_index.hpp"
-#include "definitions/node_table.hpp"
 #include "platform/number_set.hpp"
+#include "xml/cache.hpp"
 #include "xml/document.hpp"
-#include "xml/follower.hpp"
+#include "xml/node_table.hpp"
 
 namespace tavix::definitions {
 
@@ -29,16 +28,19 @@ class NumberingIndex {
   /// An identifier of the part as an import counts it.
   enum class Space : std::uint8_t { num, abstract_num, durable, nsid };
 
-  /// Runs `use(NumberingIndex&)` on the index of `doc`, brought up to date, under the index's lock. The
-  /// caller holds the tree's lock, shared or exclusive.
-  /// `with_index`: `walk()` or `use(const NumberingIndex&)`.
+  /// `walk()` the first time `doc` is asked, else `use(const NumberingIndex&)` on its index, brought up to
+  /// date. The caller holds the tree's lock, shared or exclusive.
   template <class Walk, class Use>
   static auto with(const Document& doc, Walk&& walk, Use&& use) {
-    return with_index<NumberingIndex>(doc, std::forward<Walk>(walk),
-                                      [&](const NumberingIndex& index) { return use(index); });
+    return xml::walk_then_consult<NumberingIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
   }
 
-  void bring_up_to_date(const Document& doc);
+  explicit NumberingIndex(const Document& doc) { read(doc); }
+  void refresh(const Document& doc, NodeId id);
+  std::size_t size() const noexcept { return entries_.slots(); }
+  bool operator==(const NumberingIndex& other) const {
+    return lists_ == other.lists_ && spaces_ == other.spaces_;
+  }
 
   /// The lists whose `field` is `value`, in no particular order. None when a list lacks that field or has
   /// something else than a number there, which a search must meet in document order.
@@ -62,6 +64,11 @@ class NumberingIndex {
     std::unordered_map<std::int64_t, std::vector<NodeId>> holders;
     std::size_t missing = 0;
     std::size_t malformed = 0;
+
+    bool operator==(const Column& other) const {
+      return census == other.census && xml::same_filing(holders, other.holders) && missing == other.missing &&
+             malformed == other.malformed;
+    }
   };
 
   struct Entry {
@@ -71,13 +78,11 @@ class NumberingIndex {
   };
 
   void read(const Document& doc);
-  void refresh(const Document& doc, NodeId id);
   void enter(const Document& doc, NodeId id);
   void forget(NodeId id);
   void count(NodeId id, const Entry& entry, int change);
 
-  xml::Follower follower_;
-  NodeTable<Entry> entries_;
+  xml::NodeTable<Entry> entries_;
   std::array<Column, 3> lists_;   ///< By `Field`.
   std::array<Column, 4> spaces_;  ///< By `Space`.
 };

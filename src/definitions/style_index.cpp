@@ -17,9 +17,9 @@ bool is_style(const Document& doc, NodeId id) {
 
 }  // namespace
 
-NameCensus::Held StyleIndex::styles_with_id(const Document& doc, std::string_view id) {
+xml::NameCensus::Held StyleIndex::styles_with_id(const Document& doc, std::string_view id) {
   const auto walk = [&] {
-    NameCensus::Held found;
+    xml::NameCensus::Held found;
     for (const NodeId style : doc.children(doc.root())) {
       if (doc.is(style, ns::w, "style") && text::word_attribute(doc, style, "styleId") == id) {
         if (found.count++ == 0) found.any = style;
@@ -40,10 +40,6 @@ std::string_view StyleIndex::kind(NodeId style) const {
   return kind ? std::string_view(*kind) : std::string_view("paragraph");
 }
 
-void StyleIndex::bring_up_to_date(const Document& doc) {
-  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
-}
-
 void StyleIndex::read(const Document& doc) {
   entries_.clear(doc.slot_count());
   several_names_ = 0;
@@ -51,6 +47,7 @@ void StyleIndex::read(const Document& doc) {
   name_census_.clear();
   if (doc.find_element(doc.root()) == nullptr) return;
   const std::size_t children = doc.children(doc.root()).size();
+  doc_children_ = children;
   id_census_.reserve(children);
   name_census_.reserve(children);
   for (const NodeId id : doc.children(doc.root())) {

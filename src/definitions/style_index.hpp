@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "definitions/kept_index.hpp"
-#include "definitions/name_census.hpp"
-#include "definitions/node_table.hpp"
 #include "platform/containers.hpp"
+#include "xml/cache.hpp"
 #include "xml/document.hpp"
-#include "xml/follower.hpp"
+#include "xml/name_census.hpp"
+#include "xml/node_table.hpp"
 
 namespace tavix::definitions {
 
@@ -21,18 +20,23 @@ namespace tavix::definitions {
 /// the tree and follows its edits, so that looking a style up costs what the answer holds.
 class StyleIndex {
  public:
-  /// Runs `use(StyleIndex&)` on the index of `doc`, brought up to date, under the index's lock. The caller
-  /// holds the tree's lock, shared or exclusive.
-  /// `with_index`: `walk()` or `use(StyleIndex&)`.
+  /// `walk()` the first time `doc` is asked, else `use(const StyleIndex&)` on its index, brought up to date.
+  /// The caller holds the tree's lock, shared or exclusive.
   template <class Walk, class Use>
   static auto with(const Document& doc, Walk&& walk, Use&& use) {
-    return with_index<StyleIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
+    return xml::walk_then_consult<StyleIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
   }
 
-  void bring_up_to_date(const Document& doc);
+  explicit StyleIndex(const Document& doc) { read(doc); }
+  void refresh(const Document& doc, NodeId id);
+  std::size_t size() const noexcept { return doc_children_; }
+  bool operator==(const StyleIndex& other) const {
+    return several_names_ == other.several_names_ && id_census_ == other.id_census_ &&
+           name_census_ == other.name_census_;
+  }
 
   /// How many styles have `id` as their `w:styleId`, and one of them, from the index of `doc` or a walk.
-  static NameCensus::Held styles_with_id(const Document& doc, std::string_view id);
+  static xml::NameCensus::Held styles_with_id(const Document& doc, std::string_view id);
 
   /// The styles whose one `w:name` has `name` as its `w:val`, in no particular order. None when some style
   /// has several `w:name`, which a search must meet in document order.
@@ -45,8 +49,8 @@ class StyleIndex {
   bool needs_walk() const noexcept { return several_names_ > 0; }
 
   /// Every style id and every display name in use, with room for the caller's notes.
-  NameCensus& ids() noexcept { return id_census_; }
-  NameCensus& names() noexcept { return name_census_; }
+  const xml::NameCensus& ids() const noexcept { return id_census_; }
+  const xml::NameCensus& names() const noexcept { return name_census_; }
 
  private:
   struct Entry {
@@ -57,17 +61,16 @@ class StyleIndex {
   };
 
   void read(const Document& doc);
-  void refresh(const Document& doc, NodeId id);
   /// Brings the entry of a style up to date. An entry that has not changed is not touched, so that the notes
   /// of the censuses last.
   void enter(const Document& doc, NodeId style);
   void forget(NodeId style);
 
-  xml::Follower follower_;
-  NodeTable<Entry> entries_;
+  std::size_t doc_children_ = 0;  ///< Of the root, when read.
+  xml::NodeTable<Entry> entries_;
   std::size_t several_names_ = 0;  ///< Styles with more than one `w:name`.
-  NameCensus id_census_;
-  NameCensus name_census_;
+  xml::NameCensus id_census_;
+  xml::NameCensus name_census_;
 };
 
 }  // namespace tavix::definitions

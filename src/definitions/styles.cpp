@@ -44,7 +44,7 @@ std::optional<std::string_view> name_of(const Document& doc, NodeId style) {
 }
 
 /// The one style of those found. `criterion` names what several of them would have in common.
-std::optional<NodeId> only_style(const NameCensus::Held& found, std::string_view criterion) {
+std::optional<NodeId> only_style(const xml::NameCensus::Held& found, std::string_view criterion) {
   if (found.count > 1) throw Error::invalid("Multiple style {}", criterion);
   return found.count == 0 ? std::nullopt : std::optional(found.any);
 }
@@ -56,13 +56,13 @@ std::optional<NodeId> style_lookup(const Document& doc, std::string_view style_i
 /// The style with that display name and kind, found as a walk through the styles in document order would.
 std::optional<NodeId> style_named(const Document& doc, std::string_view display_name,
                                   std::optional<std::string_view> kind) {
-  using Candidates = std::optional<NameCensus::Held>;
+  using Candidates = std::optional<xml::NameCensus::Held>;
   const Candidates candidates = StyleIndex::with(
       doc, [] { return Candidates(); },
       [&](const StyleIndex& styles) -> Candidates {
         const std::optional<std::vector<NodeId>> named = styles.with_name(display_name);
         if (!named) return std::nullopt;
-        NameCensus::Held matches;
+        xml::NameCensus::Held matches;
         for (const NodeId id : *named) {
           if ((!kind || styles.kind(id) == *kind) && matches.count++ == 0) matches.any = id;
         }

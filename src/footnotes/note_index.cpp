@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "definitions/record_follower.hpp"
 #include "platform/containers.hpp"
 #include "platform/number_set.hpp"
 #include "text/word.hpp"
+#include "xml/cache.hpp"
+#include "xml/records.hpp"
 
 namespace tavix::footnotes {
 namespace {
@@ -17,12 +17,29 @@ namespace {
 struct Filed {
   std::string kind;
   std::optional<std::int64_t> number;
+
+  bool operator==(const Filed&) const = default;
 };
 
 /// Notes are the `w:footnote` children of the document element; a change anywhere below one refiles it.
 class NoteIndex {
  public:
-  void bring_up_to_date(const Document& doc);
+  explicit NoteIndex(const Document& doc) : records_(doc) {
+    for (const NodeId child : doc.children(doc.root())) file(doc, child);
+  }
+
+  bool catch_up(const Document& doc, std::span<const NodeId> touched) {
+    return records_.catch_up(
+        doc, touched, [&](NodeId gone) { unfile(gone); }, [](NodeId) {},
+        [&](NodeId note) { file(doc, note); });
+  }
+
+  std::size_t size() const noexcept { return filed_.size(); }
+
+  bool operator==(const NoteIndex& other) const {
+    return filed_ == other.filed_ && kinds_ == other.kinds_ && numbers_ == other.numbers_ &&
+           xml::same_filing(regular_, other.regular_);
+  }
 
   std::size_t of_kind(std::string_view kind) const {
     const std::size_t* count = find_value(kinds_, kind);
@@ -35,11 +52,10 @@ class NoteIndex {
   }
 
  private:
-  void read_all(const Document& doc);
   void file(const Document& doc, NodeId child);
   void unfile(NodeId child);
 
-  definitions::RecordFollower follower_;
+  xml::Records records_;
   std::unordered_map<NodeId, Filed> filed_;
   std::map<std::string, std::size_t, std::less<>> kinds_;
   NumberSet numbers_;
@@ -77,31 +93,9 @@ void NoteIndex::unfile(NodeId child) {
   filed_.erase(found);
 }
 
-void NoteIndex::read_all(const Document& doc) {
-  filed_.clear();
-  kinds_.clear();
-  numbers_ = {};
-  regular_.clear();
-  for (const NodeId child : doc.children(doc.root())) file(doc, child);
-}
-
-void NoteIndex::bring_up_to_date(const Document& doc) {
-  follower_.catch_up(
-      doc, [&] { read_all(doc); }, [&](NodeId gone) { unfile(gone); }, [](NodeId) {},
-      [&](NodeId note) { file(doc, note); });
-}
-
-struct SharedNoteIndex {
-  std::mutex mutex;
-  NoteIndex index;
-};
-
 template <class Use>
 auto with_notes(const Document& doc, Use&& use) {
-  auto& shared = doc.annex().get<SharedNoteIndex>();
-  const std::lock_guard lock(shared.mutex);
-  shared.index.bring_up_to_date(doc);
-  return use(std::as_const(shared.index));
+  return xml::consult<NoteIndex>(doc, std::forward<Use>(use));
 }
 
 }  // namespace
@@ -119,7 +113,7 @@ NoteSurvey survey_notes(const Document& doc) {
 std::optional<NodeId> regular_note_numbered(const Document& doc, std::int64_t number) {
   std::vector<NodeId> notes = with_notes(doc, [&](const NoteIndex& index) { return index.regular(number); });
   if (notes.empty()) return std::nullopt;
-  definitions::sort_records(doc, notes);
+  xml::sort_records(doc, notes);
   return notes.front();
 }
 

@@ -57,7 +57,7 @@ void Definitions::rename_style(const Staged& style) {
 Definitions::Entry& Definitions::style_entry(std::string_view id) {
   if (Entry* known = find_value(styles_, id)) return *known;
   const xml::XmlRead doc = source_part(Kind::styles).xml.read();
-  const definitions::NameCensus::Held found = definitions::StyleIndex::styles_with_id(*doc, id);
+  const xml::NameCensus::Held found = definitions::StyleIndex::styles_with_id(*doc, id);
   if (found.count == 0) throw Error::invalid("Missing style {}", id);
   if (found.count > 1) throw Error::invalid("Ambiguous style {}", id);
   return styles_.emplace(std::string(id), Entry{.node = found.any}).first->second;

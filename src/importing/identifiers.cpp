@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,16 +19,19 @@
 namespace tavix::importing {
 namespace {
 
-using definitions::NameCensus;
 using definitions::NumberingIndex;
 using definitions::StyleIndex;
 using text::word_attribute;
+using xml::NameCensus;
 using Space = StoryIndex::Space;
 
-/// What the stories of a tree hold, as a walk through them finds it.
+/// What the stories of a tree hold, as a walk through them finds it, read as `StoryIndex` is.
 struct Walked {
+  const NumberSet& used(Space space) const noexcept { return spaces[static_cast<std::size_t>(space)]; }
+  const xml::Names& bookmark_names() const noexcept { return names; }
+
   std::array<NumberSet, 3> spaces;  ///< By `StoryIndex::Space`.
-  definitions::Names bookmark_names;
+  xml::Names names;
 };
 
 /// The stories of one tree of the destination: read through the tree's index, or walked once where the
@@ -45,8 +47,8 @@ NumberSet& space_of(Walked& walked, Space space) { return walked.spaces[static_c
 
 /// What the styles part holds, as a walk through it finds it.
 struct WalkedStyles {
-  definitions::Names ids;
-  definitions::Names names;
+  xml::Names ids;
+  xml::Names names;
 };
 
 /// Refuses a style with several names, where it stands.
@@ -66,7 +68,7 @@ void walk_story(Walked& found, const Document& doc, NodeId story) {
     const xml::Element& element = doc.element(id);
     const bool starts_bookmark = element.name.is(ns::w, "bookmarkStart");
     if (starts_bookmark) {
-      if (const auto name = element.attribute(ns::w, "name")) found.bookmark_names.emplace(*name);
+      if (const auto name = element.attribute(ns::w, "name")) found.names.emplace(*name);
     }
     if (starts_bookmark || element.name.is(ns::w, "bookmarkEnd")) {
       space_of(found, Space::bookmark).insert(integer(element.attribute(ns::w, "id")));
@@ -132,14 +134,14 @@ std::vector<StoryTree> story_trees(PackageData& destination) {
   return trees;
 }
 
-/// Runs `use(const Walked&)` or `use(StoryIndex&)` on what one tree's stories hold.
+/// Runs `use(const Walked&)` or `use(const StoryIndex&)` on what one tree's stories hold.
 template <class Use>
 auto with_stories(const StoryTree& tree, Use&& use) {
   if (tree.walked) return use(*tree.walked);
   const xml::XmlRead doc = tree.xml.read();
   // The tree may have been replaced since, and then has no index yet.
   const auto walk = [&] { return use(*walk_stories(tree, *doc)); };
-  return StoryIndex::with(*doc, tree.story, walk, [&](StoryIndex& index) { return use(index); });
+  return StoryIndex::with(*doc, tree.story, walk, [&](const StoryIndex& index) { return use(index); });
 }
 
 /// The first value at or above `from` that each of `count` holders leaves free, where `next(i, value)` gives
@@ -158,23 +160,16 @@ std::optional<Value> first_free_in_all(std::size_t count, Value from, Next&& nex
 
 IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, Space space) {
   return [trees = std::move(trees), space](std::int64_t from) -> std::optional<IdSpace::Free> {
-    const auto census_of = [space](const auto& held) -> const NumberSet& {
-      if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
-        return held.spaces[static_cast<std::size_t>(space)];
-      } else {
-        return held.used(space);
-      }
-    };
     const std::optional<std::int64_t> first =
         first_free_in_all(trees->size(), from, [&](std::size_t tree, std::int64_t id) {
           return with_stories((*trees)[tree],
-                              [&](const auto& held) { return census_of(held).next_absent(id); });
+                              [&](const auto& held) { return held.used(space).next_absent(id); });
         });
     if (!first) return std::nullopt;
     IdSpace::Free free{*first, std::nullopt};
     for (const StoryTree& tree : *trees) {
       const std::optional<std::int64_t> next =
-          with_stories(tree, [&](const auto& held) { return census_of(held).next_present(*first); });
+          with_stories(tree, [&](const auto& held) { return held.used(space).next_present(*first); });
       if (next && (!free.end || *next < *free.end)) free.end = next;
     }
     return free;
@@ -183,7 +178,7 @@ IdSpace::Holdings story_holdings(std::shared_ptr<std::vector<StoryTree>> trees, 
 
 /// The first number at or above `from` whose candidate `held` lacks. It keeps how far the numbered candidates
 /// are all there, from the first, and skips them.
-std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Candidates& candidate) {
+std::size_t first_unheld(const NameCensus& held, std::size_t from, const NameSet::Candidates& candidate) {
   if (!held.contains(candidate(from))) return from;
   if (from == 0) {
     from = 1;
@@ -200,8 +195,7 @@ std::size_t first_unheld(NameCensus& held, std::size_t from, const NameSet::Cand
 }
 
 /// `first_unheld` among the names that a walk found, which does not last long enough to be worth marking.
-std::size_t first_unheld(const definitions::Names& held, std::size_t from,
-                         const NameSet::Candidates& candidate) {
+std::size_t first_unheld(const xml::Names& held, std::size_t from, const NameSet::Candidates& candidate) {
   while (held.contains(candidate(from))) ++from;
   return from;
 }
@@ -209,12 +203,8 @@ std::size_t first_unheld(const definitions::Names& held, std::size_t from,
 void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> trees) {
   names.look_up_in([trees](std::size_t from, const NameSet::Candidates& candidate) {
     const auto unheld_in = [&](std::size_t tree, std::size_t number) {
-      return std::optional(with_stories((*trees)[tree], [&](auto& held) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Walked>) {
-          return first_unheld(held.bookmark_names, number, candidate);
-        } else {
-          return first_unheld(held.bookmark_names(), number, candidate);
-        }
+      return std::optional(with_stories((*trees)[tree], [&](const auto& held) {
+        return first_unheld(held.bookmark_names(), number, candidate);
       }));
     };
     return *first_free_in_all(trees->size(), from, unheld_in);
@@ -223,14 +213,16 @@ void look_up_bookmarks(NameSet& names, std::shared_ptr<std::vector<StoryTree>> t
 
 /// What the styles part holds of style ids, or of display names: read from `walked` if it was walked.
 void look_up_styles(NameSet& names, const Xml& styles, const std::shared_ptr<WalkedStyles>& walked,
-                    definitions::Names WalkedStyles::* walked_census, NameCensus& (StyleIndex::*census)()) {
+                    xml::Names WalkedStyles::* walked_census,
+                    const NameCensus& (StyleIndex::*census)() const) {
   names.look_up_in(
       [styles, walked, walked_census, census](std::size_t from, const NameSet::Candidates& candidate) {
         if (walked) return first_unheld((*walked).*walked_census, from, candidate);
         const xml::XmlRead doc = styles.read();
         const auto walk = [&] { return first_unheld((*walk_styles(*doc)).*walked_census, from, candidate); };
-        return StyleIndex::with(
-            *doc, walk, [&](StyleIndex& index) { return first_unheld((index.*census)(), from, candidate); });
+        return StyleIndex::with(*doc, walk, [&](const StyleIndex& index) {
+          return first_unheld((index.*census)(), from, candidate);
+        });
       });
 }
 

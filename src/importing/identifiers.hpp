@@ -9,11 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "definitions/name_census.hpp"
 #include "package/package_data.hpp"
 #include "platform/containers.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
+#include "xml/name_census.hpp"
 #include "xml/node.hpp"
 
 namespace tavix::importing {
@@ -99,9 +99,9 @@ class NameSet {
  private:
   std::string numbered(std::string_view base, std::size_t number) const;
 
-  definitions::Names given_;
+  xml::Names given_;
   /// Where `fresh` left off, by the first numbered name that it tries for a base.
-  std::unordered_map<std::string, std::size_t, definitions::NameHash, std::equal_to<>> numbers_;
+  std::unordered_map<std::string, std::size_t, xml::NameHash, std::equal_to<>> numbers_;
   std::size_t max_length_;
   Unheld unheld_;
 };

@@ -4,11 +4,10 @@
 #include <map>
 #include <unordered_set>
 
-#include "definitions/kept_index.hpp"
 #include "platform/containers.hpp"
 #include "text/checks.hpp"
 #include "text/word.hpp"
-#include "xml/follower.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::importing {
 namespace {
@@ -37,9 +36,21 @@ void check_not_nested(const Document& doc, NodeId id, const Selected& selected) 
 /// a walk through the body.
 class Sections {
  public:
-  void bring_up_to_date(const Document& doc) {
-    follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+  explicit Sections(const Document& doc) {
+    for (const NodeId id : doc.descendants(doc.root())) refresh(doc, id);
   }
+
+  void refresh(const Document& doc, NodeId id) {
+    if (doc.is(id, ns::w, "sectPr")) {
+      sections_.insert(id);
+    } else {
+      sections_.erase(id);
+    }
+  }
+
+  std::size_t size() const noexcept { return sections_.size(); }
+
+  bool operator==(const Sections& other) const { return sections_ == other.sections_; }
 
   /// The first `w:sectPr` child of `parent`, if any.
   std::optional<NodeId> first_in(const Document& doc, NodeId parent) const {
@@ -53,25 +64,11 @@ class Sections {
   }
 
  private:
-  void read(const Document& doc) {
-    sections_.clear();
-    for (const NodeId id : doc.descendants(doc.root())) refresh(doc, id);
-  }
-
-  void refresh(const Document& doc, NodeId id) {
-    if (doc.is(id, ns::w, "sectPr")) {
-      sections_.insert(id);
-    } else {
-      sections_.erase(id);
-    }
-  }
-
-  xml::Follower follower_;
   std::unordered_set<NodeId> sections_;
 };
 
 std::size_t default_position(const Document& doc, NodeId parent) {
-  const std::optional<NodeId> section = definitions::with_index<Sections>(
+  const std::optional<NodeId> section = xml::walk_then_consult<Sections>(
       doc, [&] { return text::child(doc, parent, "sectPr"); },
       [&](const Sections& sections) { return sections.first_in(doc, parent); });
   if (!section) return doc.children(parent).size();

@@ -20,12 +20,8 @@ std::optional<std::string> owned(std::optional<std::string_view> text) {
 
 }  // namespace
 
-void StoryIndex::bring_up_to_date(const Document& doc, std::optional<std::string_view> story) {
-  if (story != story_) {
-    story_ = owned(story);
-    follower_ = {};
-  }
-  follower_.catch_up_each(doc, [&] { read(doc); }, [&](NodeId id) { refresh(doc, id); });
+StoryIndex::StoryIndex(const Document& doc, std::optional<std::string_view> story) : story_(owned(story)) {
+  read(doc);
 }
 
 void StoryIndex::read(const Document& doc) {

@@ -9,12 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "definitions/kept_index.hpp"
-#include "definitions/name_census.hpp"
-#include "definitions/node_table.hpp"
 #include "platform/number_set.hpp"
+#include "xml/cache.hpp"
 #include "xml/document.hpp"
-#include "xml/follower.hpp"
+#include "xml/name_census.hpp"
+#include "xml/node_table.hpp"
 
 namespace tavix::importing {
 
@@ -27,15 +26,22 @@ class StoryIndex {
  public:
   enum class Space : std::uint8_t { bookmark, drawing, paragraph };
 
-  /// Runs `use(StoryIndex&)` on the index of `doc`, whose stories are the root's children named `story`, or
-  /// the root when that is none, brought up to date under the index's lock. The caller holds the tree's lock.
-  /// `with_index`: `walk()` or `use(StoryIndex&)`.
+  /// `walk()` the first time `doc` is asked, else `use(const StoryIndex&)` on the index of `doc`, whose
+  /// stories are the root's children named `story`, or the root when that is none, brought up to date. The
+  /// caller holds the tree's lock.
   template <class Walk, class Use>
   static auto with(const Document& doc, std::optional<std::string_view> story, Walk&& walk, Use&& use) {
-    return definitions::with_index<StoryIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use), story);
+    return xml::walk_then_consult<StoryIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use), story);
   }
 
-  void bring_up_to_date(const Document& doc, std::optional<std::string_view> story);
+  StoryIndex(const Document& doc, std::optional<std::string_view> story);
+  void refresh(const Document& doc, NodeId id);
+  std::size_t size() const noexcept { return entries_.slots(); }
+  bool serves(std::optional<std::string_view> story) const { return story == story_; }
+  bool operator==(const StoryIndex& other) const {
+    return story_ == other.story_ && spaces_ == other.spaces_ && names_ == other.names_ &&
+           malformed_ == other.malformed_ && others_ == other.others_;
+  }
 
   /// Whether the stories hold an identifier that is no integer, or a bookmark or drawing without one, or
   /// whether the root has children other than stories: then only a walk through the stories can say what to
@@ -43,7 +49,7 @@ class StoryIndex {
   bool needs_walk() const noexcept { return malformed_ > 0 || others_ > 0; }
 
   const NumberSet& used(Space space) const noexcept { return spaces_[static_cast<std::size_t>(space)]; }
-  definitions::NameCensus& bookmark_names() noexcept { return names_; }
+  const xml::NameCensus& bookmark_names() const noexcept { return names_; }
 
  private:
   /// What one element adds to the census. Ids are kept as read, so that a change can be taken back.
@@ -56,16 +62,14 @@ class StoryIndex {
   };
 
   void read(const Document& doc);
-  void refresh(const Document& doc, NodeId id);
   void enter(const Document& doc, NodeId id);
   void forget(NodeId id);
   void count(NodeId id, Entry& entry, int change);
 
-  xml::Follower follower_;
   std::optional<std::string> story_;
-  definitions::NodeTable<Entry> entries_;
+  xml::NodeTable<Entry> entries_;
   std::array<NumberSet, 3> spaces_;
-  definitions::NameCensus names_;
+  xml::NameCensus names_;
   std::size_t malformed_ = 0;
   std::size_t others_ = 0;
 };

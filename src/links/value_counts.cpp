@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/containers.hpp"
-#include "xml/follower.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::links {
 namespace {
@@ -17,13 +16,28 @@ namespace {
 /// The distinct values of every element, with the number of elements that carry each.
 class ValueCounts {
  public:
-  std::size_t count(const Document& doc, std::string_view value) {
-    bring_up_to_date(doc);
+  explicit ValueCounts(const Document& doc) : of_slot_(doc.slot_count(), Held{}) {
+    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
+  }
+
+  /// Reads one element again, or forgets it.
+  void refresh(const Document& doc, NodeId id) {
+    // A node that a refused edit added is noted although its slot is gone again.
+    if (xml::slot_of(id) >= of_slot_.size()) {
+      of_slot_.resize(std::max(doc.slot_count(), xml::slot_of(id) + 1), Held{});
+    }
+    forget(id);
+    if (doc.find_element(id) != nullptr) read(doc, id);
+    if (unused_ > 4096 && unused_ > held_.size() / 2) compact();
+  }
+  std::size_t size() const noexcept { return of_slot_.size(); }
+
+  bool operator==(const ValueCounts& other) const { return counts_ == other.counts_; }
+
+  std::size_t count(std::string_view value) const {
     const std::uint32_t* found = find_value(counts_, value);
     return found == nullptr ? 0 : *found;
   }
-
-  std::mutex mutex;
 
  private:
   using Counted = StringMap<std::uint32_t>::value_type;
@@ -33,28 +47,6 @@ class ValueCounts {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
-
-  void bring_up_to_date(const Document& doc) {
-    follower_.catch_up_each(doc, [&] { read_all(doc); }, [&](NodeId id) { read_again(doc, id); });
-  }
-
-  void read_all(const Document& doc) {
-    counts_.clear();
-    held_.clear();
-    unused_ = 0;
-    of_slot_.assign(doc.slot_count(), Held{});
-    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
-  }
-
-  void read_again(const Document& doc, NodeId id) {
-    // A node that a refused edit added is noted although its slot is gone again.
-    if (xml::slot_of(id) >= of_slot_.size()) {
-      of_slot_.resize(std::max(doc.slot_count(), xml::slot_of(id) + 1), Held{});
-    }
-    forget(id);
-    if (doc.find_element(id) != nullptr) read(doc, id);
-    if (unused_ > 4096 && unused_ > held_.size() / 2) compact();
-  }
 
   void read(const Document& doc, NodeId id) {
     const xml::AttributeList& attributes = doc.find_element(id)->attributes;
@@ -98,15 +90,19 @@ class ValueCounts {
   std::vector<Counted*> held_;
   std::vector<Held> of_slot_;
   std::size_t unused_ = 0;  ///< Entries of `held_` that no element holds any more.
-  xml::Follower follower_;
 };
 
 }  // namespace
 
 std::size_t elements_with_value(const Document& doc, std::string_view value) {
-  auto& counts = doc.annex().get<ValueCounts>();
-  const std::lock_guard lock(counts.mutex);
-  return counts.count(doc, value);
+  const auto walk = [&] {
+    return static_cast<std::size_t>(std::ranges::count_if(doc.descendants(doc.root()), [&](NodeId id) {
+      const xml::AttributeList& attributes = doc.element(id).attributes;
+      return std::ranges::any_of(attributes, [&](const xml::Attribute& each) { return each.value == value; });
+    }));
+  };
+  return xml::walk_then_consult<ValueCounts>(doc, walk,
+                                             [&](const ValueCounts& counts) { return counts.count(value); });
 }
 
 }  // namespace tavix::links

@@ -67,6 +67,18 @@ class NumberSet {
     return run->second + 1;
   }
 
+  /// Whether both hold the same numbers, each as often.
+  bool operator==(const NumberSet& other) const {
+    if (runs_ != other.runs_) return false;
+    for (const auto& [first, last] : runs_) {
+      for (std::int64_t number = first;; ++number) {
+        if (times(number) != other.times(number)) return false;
+        if (number == last) break;
+      }
+    }
+    return true;
+  }
+
   /// The largest present number. None when the set is empty.
   std::optional<std::int64_t> largest() const noexcept {
     if (runs_.empty()) return std::nullopt;
@@ -87,6 +99,12 @@ class NumberSet {
     if (!is_small(number)) return counts_[number];
     if (slot(number) >= small_.size()) small_.resize(std::max(slot(number) + 1, 2 * small_.size()));
     return small_[slot(number)];
+  }
+
+  std::uint32_t times(std::int64_t number) const {
+    if (is_small(number)) return slot(number) < small_.size() ? small_[slot(number)] : 0;
+    const auto found = counts_.find(number);
+    return found == counts_.end() ? 0 : found->second;
   }
 
   /// The run that holds `number`, or the end.

@@ -20,6 +20,8 @@ class PrefixSums {
     }
   }
 
+  bool operator==(const PrefixSums&) const = default;
+
   std::size_t size() const noexcept { return tree_.empty() ? 0 : tree_.size() - 1; }
 
   /// Raises or lowers one count, which must not fall below zero.

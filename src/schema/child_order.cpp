@@ -1,22 +1,18 @@
 #include "schema/child_order.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <ranges>
 #include <utility>
 
 #include "platform/containers.hpp"
 #include "schema/names.hpp"
-#include "xml/node_entries.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::schema {
 namespace {
 
 /// Up to this many children, reading the list costs less than keeping what it held.
 constexpr std::size_t short_list = 32;
-
-/// A list this many journal entries behind is read again rather than each entry.
-constexpr std::size_t catch_up_slack = 64;
 
 std::optional<std::uint32_t> slot_of(const Type& type, const xml::Element& element) {
   const std::size_t* slot = find_value(type.slots, expanded(element.name));
@@ -40,43 +36,46 @@ struct Run {
 /// What one long child list held when it was last read or placed into, in schema order.
 class KnownOrder {
  public:
-  /// Whether it still holds for `parent`, whose type is now `type`, having caught up with the edits since.
-  bool current(const Document& doc, NodeId parent, const Type& type) {
-    if (type_ != &type) return false;
-    if (revision_ == doc.revision()) return true;
-    return catch_up(doc, parent, false);
-  }
+  /// Of children that stand in schema order, each with a slot in `type`.
+  KnownOrder(const Document& doc, NodeId parent, const Type* type)
+      : KnownOrder(doc, parent, type, known_ranks(doc, parent, type)) {}
 
-  /// Puts the children into order and learns them. False, having changed nothing, when one has no slot.
-  bool learn(Document& doc, NodeId parent, const Type& type) {
-    type_ = nullptr;
-    std::optional<std::vector<Rank>> ranks = child_ranks(doc, parent, &type);
-    if (!ranks) return false;
-    sort_children(doc, parent, *ranks);
-    slots_.clear();
-    firsts_.clear();
-    slots_.reserve(ranks->size());
-    for (const Rank& rank : *ranks) {
-      slots_.push_back(rank);
+  /// The same, with the ranks of the children in child order.
+  KnownOrder(const Document& doc, NodeId parent, const Type* type, std::span<const Rank> ranks)
+      : parent_(parent),
+        type_(type),
+        count_(doc.children(parent).size()),
+        slots_(ranks.begin(), ranks.end()) {
+    for (const Rank& rank : ranks) {
       if (firsts_.empty() || firsts_.back().slot != rank.slot) firsts_.push_back(rank);
     }
     std::ranges::sort(slots_, {}, &Rank::child);
-    type_ = &type;
-    settle(doc, parent);
-    return true;
   }
 
-  std::size_t position(const Document& doc, NodeId parent, std::uint32_t slot) const {
-    return position_in(doc, parent, firsts_, slot);
+  bool catch_up(const Document& doc, std::span<const NodeId> touched) {
+    return catch_up(doc, touched, false);
+  }
+  std::size_t size() const noexcept { return slots_.size(); }
+  bool serves(NodeId /*parent*/, const Type* type) const noexcept { return type_ == type; }
+
+  bool operator==(const KnownOrder& other) const {
+    const auto same = [](std::span<const Rank> a, std::span<const Rank> b) {
+      return std::ranges::equal(
+          a, b, [](const Rank& x, const Rank& y) { return x.child == y.child && x.slot == y.slot; });
+    };
+    return type_ == other.type_ && count_ == other.count_ && same(slots_, other.slots_) &&
+           same(firsts_, other.firsts_);
+  }
+
+  std::size_t position(const Document& doc, std::uint32_t slot) const {
+    return position_in(doc, parent_, firsts_, slot);
   }
 
   /// Learns runs of children that were inserted where `position` said for their slots, the only change to
-  /// the list since it was current.
-  void inserted(const Document& doc, NodeId parent, std::span<Run> runs) {
-    if (!stand_as_inserted(doc.children(parent), runs)) {
-      type_ = nullptr;
-      return;
-    }
+  /// the list since it was current, and then the nodes that the journal noted since. False where it must be
+  /// read again.
+  bool inserted(const Document& doc, std::span<Run> runs, std::span<const NodeId> touched) {
+    if (!stand_as_inserted(doc.children(parent_), runs)) return false;
     for (const Run& run : runs) {
       std::optional<NodeId> first;
       for (const NodeId child : run.children) {
@@ -90,7 +89,7 @@ class KnownOrder {
         firsts_.insert(later, {*first, run.slot});
       }
     }
-    if (!catch_up(doc, parent, true)) type_ = nullptr;
+    return catch_up(doc, touched, true);
   }
 
  private:
@@ -111,47 +110,41 @@ class KnownOrder {
     return children.size() == count_ + added;
   }
 
+  static std::vector<Rank> known_ranks(const Document& doc, NodeId parent, const Type* type) {
+    std::optional<std::vector<Rank>> ranks = child_ranks(doc, parent, type);
+    expect(ranks.has_value(), "A child list whose order is kept has a slot for each child");
+    return *std::move(ranks);
+  }
+
   /// Looks at each node that the journal noted since: the list still holds unless it changed, or a child
   /// now has another slot. With `excused`, the list changed as this index knows.
-  bool catch_up(const Document& doc, NodeId parent, bool excused) {
-    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!touched || touched->size() > slots_.size() + catch_up_slack) return false;
-    for (const NodeId id : *touched) {
-      if (id == parent) {
+  bool catch_up(const Document& doc, std::span<const NodeId> touched, bool excused) {
+    for (const NodeId id : touched) {
+      if (id == parent_) {
         if (excused) continue;
         return false;
       }
       // A node that is gone was taken from a parent, which the journal names too.
       const xml::Node* node = doc.find(id);
-      if (node == nullptr || node->parent() != parent || node->element() == nullptr) continue;
+      if (node == nullptr || node->parent() != parent_ || node->element() == nullptr) continue;
       const auto known = std::ranges::lower_bound(slots_, id, {}, &Rank::child);
       if (known == slots_.end() || known->child != id || slot_of(*type_, *node->element()) != known->slot) {
         return false;
       }
     }
-    settle(doc, parent);
+    count_ = doc.children(parent_).size();
     return true;
   }
 
-  void settle(const Document& doc, NodeId parent) {
-    cursor_ = doc.journal().follow();
-    revision_ = doc.revision();
-    count_ = doc.children(parent).size();
-  }
-
-  const Type* type_ = nullptr;  ///< Null when nothing is known.
-  std::uint64_t revision_ = 0;
-  xml::Journal::Cursor cursor_;
-  std::size_t count_ = 0;     ///< Of all children.
+  NodeId parent_;
+  const Type* type_;
+  std::size_t count_;         ///< Of all children.
   std::vector<Rank> slots_;   ///< Of each element child, by id.
   std::vector<Rank> firsts_;  ///< The first child of each slot that has one, by slot.
 };
 
 /// The long child lists of one tree that were placed into.
-struct TreeOrders {
-  std::mutex mutex;
-  xml::NodeEntries<KnownOrder> parents;
-};
+using TreeOrders = xml::Caches<NodeId, KnownOrder>;
 
 bool is_long(const Document& doc, NodeId parent) { return doc.children(parent).size() > short_list; }
 
@@ -167,11 +160,24 @@ std::optional<Found> find_position(Document& doc, NodeId parent, const Type& typ
     sort_children(doc, parent, *ranks);
     return Found{position_in(doc, parent, *ranks, slot), false};
   }
-  auto& orders = doc.annex().get<TreeOrders>();
-  const std::lock_guard lock(orders.mutex);
-  KnownOrder& known = orders.parents(doc, parent);
-  if (!known.current(doc, parent, type) && !known.learn(doc, parent, type)) return std::nullopt;
-  return Found{known.position(doc, parent, slot), true};
+  const auto cache = doc.annex().get<TreeOrders>()(doc, parent);
+  if (const auto known = cache->kept(doc, parent, &type)) return Found{known->position(doc, slot), true};
+  std::optional<std::vector<Rank>> ranks = child_ranks(doc, parent, &type);
+  if (!ranks) return std::nullopt;
+  sort_children(doc, parent, *ranks);
+  KnownOrder learnt(doc, parent, &type, *ranks);
+  const std::size_t index = learnt.position(doc, slot);
+  cache->put(doc, std::move(learnt));
+  return Found{index, true};
+}
+
+/// Has the kept order of `parent` learn of runs inserted where `find_position` said.
+void learn_runs(const Document& doc, NodeId parent, std::span<Run> runs) {
+  doc.annex()
+      .get<TreeOrders>()(doc, parent)
+      ->update(doc, [&](KnownOrder& known, std::span<const NodeId> touched) {
+        return known.inserted(doc, runs, touched);
+      });
 }
 
 }  // namespace
@@ -215,9 +221,7 @@ std::optional<NodeId> insert_ordered(Document& doc, NodeId parent, const Type& t
   const NodeId child = insert(found->index);
   if (found->known) {
     Run run{slot, found->index, {&child, 1}};
-    auto& orders = doc.annex().get<TreeOrders>();
-    const std::lock_guard lock(orders.mutex);
-    orders.parents.at(parent).inserted(doc, parent, {&run, 1});
+    learn_runs(doc, parent, {&run, 1});
   }
   return child;
 }
@@ -238,19 +242,15 @@ std::optional<std::vector<std::vector<NodeId>>> insert_runs_ordered(
     std::vector<Run> runs;
     runs.reserve(slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) runs.push_back({slots[i], indexes[i], inserted[i]});
-    auto& orders = doc.annex().get<TreeOrders>();
-    const std::lock_guard lock(orders.mutex);
-    orders.parents.at(parent).inserted(doc, parent, runs);
+    learn_runs(doc, parent, runs);
   }
   return inserted;
 }
 
 bool all_ranked(const Document& doc, NodeId parent, const Type& type) {
   if (is_long(doc, parent)) {
-    auto& orders = doc.annex().get<TreeOrders>();
-    const std::lock_guard lock(orders.mutex);
-    if (KnownOrder* known = orders.parents.find(parent);
-        known != nullptr && known->current(doc, parent, type)) {
+    if (const auto cache = doc.annex().get<TreeOrders>().find(parent);
+        cache && cache->kept(doc, parent, &type)) {
       return true;
     }
   }

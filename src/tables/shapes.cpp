@@ -8,13 +8,10 @@
 
 #include "text/revision_markup.hpp"
 #include "text/word.hpp"
-#include "xml/node_entries.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::tables {
 namespace {
-
-/// A table this many journal entries behind is read again rather than each entry.
-constexpr std::size_t catch_up_slack = 64;
 
 /// The child of `table` that holds `id`, or none when `id` is not inside it.
 std::optional<NodeId> child_holding(const Document& doc, NodeId table, NodeId id) {
@@ -31,23 +28,44 @@ std::optional<NodeId> child_holding(const Document& doc, NodeId table, NodeId id
 /// What one table held when it was last read or edited.
 class Shape {
  public:
-  /// Catches up with the edits since. With `excused`, the table's child list changed as this knows.
-  void bring_up_to_date(const Document& doc, NodeId table, bool excused) {
-    doc.check_live(table);
-    if (read_ && revision_ == doc.revision()) return;
-    if (!read_ || !catch_up(doc, table, excused)) read(doc, table);
+  /// With `checked`, what `grid` gives, or what it throws.
+  Shape(const Document& doc, NodeId table, bool checked)
+      : table_(table), shape_{.rows = text::children_named(doc, table, "tr")}, by_id_(shape_.rows) {
+    std::ranges::sort(by_id_);
+    serve(doc, table, checked);
+  }
+
+  /// Looks at each node that the journal noted since. False when the table's rows must be read again.
+  bool catch_up(const Document& doc, std::span<const NodeId> touched) {
+    return catch_up(doc, touched, false);
+  }
+
+  /// The same, where the table's child list changed as this was told.
+  bool catch_up_excused(const Document& doc, std::span<const NodeId> touched) {
+    return catch_up(doc, touched, true);
+  }
+
+  std::size_t size() const noexcept { return shape_.rows.size(); }
+
+  /// Whether both give the same answers: the same rows, and the same grid where both checked the table.
+  bool operator==(const Shape& other) const {
+    return table_ == other.table_ && shape_.rows == other.shape_.rows && by_id_ == other.by_id_ &&
+           (!checked_ || !other.checked_ ||
+            (shape_.grid == other.shape_.grid && shape_.columns == other.shape_.columns));
+  }
+
+  /// Whether this says what `grid` gives, where that is asked.
+  bool serves(NodeId /*table*/, bool checked) const noexcept { return checked_ || !checked; }
+  void serve(const Document& doc, NodeId /*table*/, bool checked) {
+    if (!checked || checked_) return;
+    shape_ = tables::grid(doc, table_);
+    checked_ = true;
   }
 
   std::span<const NodeId> rows() const noexcept { return shape_.rows; }
 
-  /// Requires `bring_up_to_date`.
-  const Grid& grid(const Document& doc, NodeId table) {
-    if (!checked_) {
-      shape_ = tables::grid(doc, table);
-      checked_ = true;
-    }
-    return shape_;
-  }
+  /// Requires `serves(table, true)`.
+  const Grid& grid() const noexcept { return shape_; }
 
   void insert(std::size_t index, NodeId row) {
     shape_.rows.insert(shape_.rows.begin() + static_cast<std::ptrdiff_t>(index), row);
@@ -61,19 +79,16 @@ class Shape {
   }
 
  private:
-  /// Looks at each node that the journal noted since. False when the table's rows must be read again.
-  bool catch_up(const Document& doc, NodeId table, bool excused) {
-    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!touched || touched->size() > shape_.rows.size() + catch_up_slack) return false;
+  bool catch_up(const Document& doc, std::span<const NodeId> touched, bool excused) {
     std::vector<NodeId> changed;  // The children of the table whose subtrees changed.
-    for (const NodeId id : *touched) {
-      if (id == table) {
+    for (const NodeId id : touched) {
+      if (id == table_) {
         if (excused) continue;
         return false;
       }
       // A node that is gone was taken from a parent, which the journal names too.
       if (doc.find(id) == nullptr) continue;
-      const std::optional<NodeId> child = child_holding(doc, table, id);
+      const std::optional<NodeId> child = child_holding(doc, table_, id);
       if (!child) continue;
       // A child that changed itself may be a row now, or no longer one.
       if (*child == id && listed(id) != doc.is(id, ns::w, "tr")) return false;
@@ -83,22 +98,7 @@ class Shape {
     changed.erase(std::ranges::unique(changed).begin(), changed.end());
     checked_ =
         checked_ && std::ranges::all_of(changed, [&](NodeId child) { return still_plain(doc, child); });
-    settle(doc);
     return true;
-  }
-
-  void read(const Document& doc, NodeId table) {
-    shape_ = Grid{.rows = text::children_named(doc, table, "tr")};
-    by_id_ = shape_.rows;
-    std::ranges::sort(by_id_);
-    checked_ = false;
-    read_ = true;
-    settle(doc);
-  }
-
-  void settle(const Document& doc) {
-    cursor_ = doc.journal().follow();
-    revision_ = doc.revision();
   }
 
   bool listed(NodeId id) const { return std::ranges::binary_search(by_id_, id); }
@@ -121,44 +121,47 @@ class Shape {
     return doc.is(child, ns::w, "tblPr") && !text::holds_revision(doc, child);
   }
 
-  bool read_ = false;
+  NodeId table_;
   bool checked_ = false;  ///< Whether `grid` passes, with the grid and columns in `shape_`.
-  std::uint64_t revision_ = 0;
-  xml::Journal::Cursor cursor_;
   Grid shape_;
   std::vector<NodeId> by_id_;  ///< The rows, by id.
 };
 
 /// The tables of one tree that a call has asked about.
 struct TreeShapes {
-  std::mutex mutex;
-  xml::NodeEntries<Shape> tables;
+  xml::Caches<NodeId, Shape> tables;
 };
 
-Shapes::Shapes(const Document& doc) : doc_(doc), tree_(doc.annex().get<TreeShapes>()), lock_(tree_.mutex) {}
+Shapes::Shapes(const Document& doc) : doc_(doc), tree_(doc.annex().get<TreeShapes>()) {}
 
-std::span<const NodeId> Shapes::rows(NodeId table) {
-  Shape& shape = tree_.tables(doc_, table);
-  shape.bring_up_to_date(doc_, table, false);
-  return shape.rows();
+Shapes::~Shapes() = default;
+
+const Shape& Shapes::shape(NodeId table, bool checked) {
+  doc_.check_live(table);
+  std::shared_ptr<const Shape>& held = held_[table];
+  held = tree_.tables(doc_, table)->get(doc_, table, checked);
+  return *held;
 }
 
-const Grid& Shapes::grid(NodeId table) {
-  Shape& shape = tree_.tables(doc_, table);
-  shape.bring_up_to_date(doc_, table, false);
-  return shape.grid(doc_, table);
-}
+std::span<const NodeId> Shapes::rows(NodeId table) { return shape(table, false).rows(); }
+
+const Grid& Shapes::grid(NodeId table) { return shape(table, true).grid(); }
 
 void Shapes::inserted_row(NodeId table, std::size_t index, NodeId row) {
-  Shape& shape = tree_.tables.at(table);
-  shape.insert(index, row);
-  shape.bring_up_to_date(doc_, table, true);
+  learn(table, [&](Shape& shape) { shape.insert(index, row); });
 }
 
 void Shapes::removed_row(NodeId table, std::size_t index) {
-  Shape& shape = tree_.tables.at(table);
-  shape.remove(index);
-  shape.bring_up_to_date(doc_, table, true);
+  learn(table, [&](Shape& shape) { shape.remove(index); });
+}
+
+template <class Change>
+void Shapes::learn(NodeId table, Change&& change) {
+  held_.erase(table);
+  tree_.tables(doc_, table)->update(doc_, [&](Shape& shape, std::span<const NodeId> touched) {
+    change(shape);
+    return shape.catch_up_excused(doc_, touched);
+  });
 }
 
 }  // namespace tavix::tables

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <span>
 
 #include "tables/grid.hpp"
@@ -15,11 +16,16 @@
 namespace tavix::tables {
 
 struct TreeShapes;
+class Shape;
 
-/// The index of one tree, held for one call. Concurrent readers of a tree share it, under a lock of its own.
+/// The index of one tree, held for one call. Concurrent readers of a tree share it; what one of them was
+/// given stays as it was until the call ends or learns of an edit.
 class Shapes {
  public:
   explicit Shapes(const Document& doc);
+  Shapes(const Shapes&) = delete;
+  Shapes& operator=(const Shapes&) = delete;
+  ~Shapes();
 
   /// The `w:tr` children of `table`. Throws `Stale` unless it is live.
   std::span<const NodeId> rows(NodeId table);
@@ -28,14 +34,18 @@ class Shapes {
   const Grid& grid(NodeId table);
 
   /// These learn of a row that was inserted at `index` of the rows or removed from there, by the only edit
-  /// of the tree since `grid` answered for `table`.
+  /// of the tree since `grid` answered for `table`. What was given for `table` is then no longer valid.
   void inserted_row(NodeId table, std::size_t index, NodeId row);
   void removed_row(NodeId table, std::size_t index);
 
  private:
+  const Shape& shape(NodeId table, bool checked);
+  template <class Change>
+  void learn(NodeId table, Change&& change);
+
   const Document& doc_;
   TreeShapes& tree_;
-  std::unique_lock<std::mutex> lock_;
+  std::map<NodeId, std::shared_ptr<const Shape>> held_;  ///< What this call was given, by table.
 };
 
 }  // namespace tavix::tables

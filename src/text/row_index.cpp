@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -12,19 +10,18 @@
 #include "platform/prefix_sums.hpp"
 #include "text/rows.hpp"
 #include "text/word.hpp"
-#include "xml/follower.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::text {
 namespace {
-
-/// A reader this many journal entries behind reads the story again rather than each entry.
-constexpr std::size_t catch_up_slack = 64;
 
 struct Entry {
   std::optional<NodeId> paragraph;
   std::size_t length = 0;
   bool hides_mark = false;
   bool follows_paragraph = false;
+
+  bool operator==(const Entry&) const = default;
 };
 
 /// The text between row `index` of `entries` and the row before it: a newline, or nothing where the mark that
@@ -42,7 +39,13 @@ struct Changes {
 /// The rows of one story in one view.
 class StoryRows {
  public:
-  void bring_up_to_date(const Document& doc, NodeId story, View view);
+  StoryRows(const Document& doc, NodeId story, View view) : story_(story), view_(view) { read(doc, nullptr); }
+
+  bool catch_up(const Document& doc, std::span<const NodeId> touched);
+
+  bool operator==(const StoryRows& other) const {
+    return entries_ == other.entries_ && extents_ == other.extents_ && rows_of_ == other.rows_of_;
+  }
 
   std::size_t size() const noexcept { return entries_.size(); }
   const Entry& operator[](std::size_t index) const noexcept { return entries_[index]; }
@@ -62,18 +65,18 @@ class StoryRows {
  private:
   std::size_t weight(std::size_t index) const noexcept { return gap(index) + entries_[index].length; }
 
-  Changes changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const;
+  Changes changes_since(const Document& doc, std::span<const NodeId> touched) const;
   /// What an edit of the last node of `path` changed, `path` leading down to it from the story.
   void note(const Document& doc, std::span<const NodeId> path, Changes& changes) const;
   /// Finds the rows again. The paragraphs of `kept` that `changed` does not name keep their lengths.
-  void read(const Document& doc, NodeId story, View view, const Changes* changed);
-  void reproject(const Document& doc, View view, std::vector<std::size_t> rows);
+  void read(const Document& doc, const Changes* changed);
+  void reproject(const Document& doc, std::vector<std::size_t> rows);
 
+  NodeId story_;
+  View view_;
   std::vector<Entry> entries_;
   PrefixSums extents_;  ///< Of each row with the gap before it.
   std::unordered_map<NodeId, std::size_t> rows_of_;
-  xml::Follower follower_;
-  Projection scratch_;
 };
 
 std::size_t projected_length(const Document& doc, NodeId paragraph, View view, Projection& scratch) {
@@ -81,18 +84,13 @@ std::size_t projected_length(const Document& doc, NodeId paragraph, View view, P
   return scratch.length;
 }
 
-void StoryRows::bring_up_to_date(const Document& doc, NodeId story, View view) {
-  follower_.catch_up(
-      doc, [&] { read(doc, story, view, nullptr); },
-      [&](std::span<const NodeId> touched) {
-        if (touched.size() > entries_.size() + catch_up_slack) {
-          read(doc, story, view, nullptr);
-        } else if (Changes changes = changes_since(doc, story, touched); changes.shape) {
-          read(doc, story, view, &changes);
-        } else {
-          reproject(doc, view, std::move(changes.rows));
-        }
-      });
+bool StoryRows::catch_up(const Document& doc, std::span<const NodeId> touched) {
+  if (Changes changes = changes_since(doc, touched); changes.shape) {
+    read(doc, &changes);
+  } else {
+    reproject(doc, std::move(changes.rows));
+  }
+  return true;
 }
 
 /// Fills `path` with the nodes from the child of `story` that holds `id` down to `id`, outermost first.
@@ -132,23 +130,23 @@ void StoryRows::note(const Document& doc, std::span<const NodeId> path, Changes&
   }
 }
 
-Changes StoryRows::changes_since(const Document& doc, NodeId story, std::span<const NodeId> touched) const {
+Changes StoryRows::changes_since(const Document& doc, std::span<const NodeId> touched) const {
   Changes changes;
   std::vector<NodeId> path;
   for (const NodeId id : touched) {
     // A node that is gone was taken from a parent, which the journal names too.
     if (doc.find(id) == nullptr) continue;
-    if (id == story) {
+    if (id == story_) {
       changes.shape = true;
       continue;
     }
-    path_from(doc, story, id, path);
+    path_from(doc, story_, id, path);
     note(doc, path, changes);
   }
   return changes;
 }
 
-void StoryRows::read(const Document& doc, NodeId story, View view, const Changes* changed) {
+void StoryRows::read(const Document& doc, const Changes* changed) {
   std::vector<bool> stale;
   if (changed != nullptr) {
     stale.assign(entries_.size(), false);
@@ -156,7 +154,8 @@ void StoryRows::read(const Document& doc, NodeId story, View view, const Changes
   }
   std::vector<Entry> entries;
   std::unordered_map<NodeId, std::size_t> rows_of;
-  for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
+  Projection scratch;
+  for_each_block(doc, story_, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
     Entry& entry =
         entries.emplace_back(Entry{.paragraph = paragraph, .follows_paragraph = follows_paragraph});
     if (!paragraph) {
@@ -169,8 +168,8 @@ void StoryRows::read(const Document& doc, NodeId story, View view, const Changes
       entry.length = entries_[*old].length;
       entry.hides_mark = entries_[*old].hides_mark;
     } else {
-      entry.length = projected_length(doc, *paragraph, view, scratch_);
-      entry.hides_mark = hides_mark(doc, *paragraph, view);
+      entry.length = projected_length(doc, *paragraph, view_, scratch);
+      entry.hides_mark = hides_mark(doc, *paragraph, view_);
     }
     return true;
   });
@@ -186,17 +185,18 @@ void StoryRows::read(const Document& doc, NodeId story, View view, const Changes
   extents_ = std::move(extents);
 }
 
-void StoryRows::reproject(const Document& doc, View view, std::vector<std::size_t> rows) {
+void StoryRows::reproject(const Document& doc, std::vector<std::size_t> rows) {
   std::ranges::sort(rows);
   rows.erase(std::ranges::unique(rows).begin(), rows.end());
+  Projection scratch;
   for (const std::size_t row : rows) {
     const bool has_next = row + 1 < entries_.size();
     const std::size_t before = weight(row);
     const std::size_t next_before = has_next ? weight(row + 1) : 0;
     Entry& entry = entries_[row];
     // Both are read before either is stored, so that running out of memory leaves the row as it was.
-    const std::size_t length = projected_length(doc, *entry.paragraph, view, scratch_);
-    const bool hides = hides_mark(doc, *entry.paragraph, view);
+    const std::size_t length = projected_length(doc, *entry.paragraph, view_, scratch);
+    const bool hides = hides_mark(doc, *entry.paragraph, view_);
     entry.length = length;
     entry.hides_mark = hides;
     extents_.add(row, static_cast<std::ptrdiff_t>(weight(row) - before));
@@ -205,49 +205,95 @@ void StoryRows::reproject(const Document& doc, View view, std::vector<std::size_
 }
 
 /// The rows of every story of one tree that a call has asked about.
-struct TreeRows {
-  std::mutex mutex;
-  std::map<std::pair<NodeId, View>, StoryRows> stories;
-};
+using TreeRows = xml::Caches<std::pair<NodeId, View>, StoryRows>;
 
-/// Runs `use` on the rows of a story, brought up to date, under the lock of the tree's index.
-template <class Use>
-auto with_rows(const Document& doc, NodeId story, View view, Use&& use) {
+/// The cache of the rows of a story.
+std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId story, View view) {
   auto& tree = doc.annex().get<TreeRows>();
-  const std::lock_guard lock(tree.mutex);
   if (doc.find(story) == nullptr) {
-    tree.stories.erase({story, view});
+    tree.erase({story, view});
     xml::throw_stale();
   }
-  StoryRows& rows = tree.stories[{story, view}];
-  rows.bring_up_to_date(doc, story, view);
-  return use(std::as_const(rows));
+  return tree(doc, {story, view});
+}
+
+/// A paragraph takes at least this many nodes: itself, a run and a text.
+constexpr std::size_t nodes_per_row = 3;
+
+/// The rows of a story, up to date. None while the walks through it have read fewer rows than the tree could
+/// hold, at most about one reading of the story: the caller walks it instead.
+xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
+                                          xml::Cache<StoryRows>& cache) {
+  return cache.get_after_walks(doc, doc.slot_count() / nodes_per_row, story, view);
+}
+
+/// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
+/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`. Gives the
+/// rows walked.
+std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
+                        const std::function<bool(const RowPlace&)>& visit) {
+  std::optional<std::size_t> end;  // Of the row before.
+  bool hid_mark = false;
+  Projection scratch;
+  std::size_t steps = 0;
+  for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
+    ++steps;
+    RowPlace place{paragraph, !end ? 0 : *end + (follows_paragraph && hid_mark ? 0 : 1), 1};
+    if (paragraph) {
+      project(doc, *paragraph, view, detail, scratch);
+      place.length = scratch.length;
+      place.projection = &scratch;
+    }
+    hid_mark = paragraph && hides_mark(doc, *paragraph, view);
+    end = place.end();
+    return place.end() < offset || visit(place);
+  });
+  return steps;
 }
 
 }  // namespace
 
-void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   const std::function<bool(const RowPlace&)>& visit) {
-  with_rows(doc, story, view, [&](const StoryRows& rows) {
-    std::size_t index = rows.first_ending_at_or_after(offset);
-    if (index == rows.size()) return;
-    for (std::size_t start = rows.start(index);;) {
-      const RowPlace place{rows[index].paragraph, start, rows[index].length};
-      if (!visit(place) || ++index == rows.size()) return;
-      start = place.end() + rows.gap(index);
-    }
-  });
+  const auto cache = rows_cache(doc, story, view);
+  const auto rows = kept_rows(doc, story, view, *cache);
+  if (!rows) return cache->walked(walk_places(doc, story, view, offset, detail, visit));
+  std::size_t index = rows->first_ending_at_or_after(offset);
+  if (index == rows->size()) return;
+  for (std::size_t start = rows->start(index);;) {
+    const RowPlace place{(*rows)[index].paragraph, start, (*rows)[index].length};
+    if (!visit(place) || ++index == rows->size()) return;
+    start = place.end() + rows->gap(index);
+  }
 }
 
 std::size_t indexed_length(const Document& doc, NodeId story, View view) {
-  return with_rows(doc, story, view, [](const StoryRows& rows) { return rows.length(); });
+  return rows_cache(doc, story, view)->get(doc, story, view)->length();
+}
+
+bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
+  const auto cache = rows_cache(doc, story, view);
+  if (const auto rows = kept_rows(doc, story, view, *cache)) return rows->length() >= offset;
+  bool reached = offset == 0;
+  cache->walked(walk_places(doc, story, view, offset, Detail::text, [&](const RowPlace&) {
+    reached = true;
+    return false;
+  }));
+  return reached;
 }
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
-  return with_rows(doc, story, view, [&](const StoryRows& rows) -> std::optional<std::size_t> {
-    const std::optional<std::size_t> row = rows.row_of(paragraph);
-    return row ? std::optional(rows.start(*row)) : std::nullopt;
-  });
+  const auto cache = rows_cache(doc, story, view);
+  if (const auto rows = kept_rows(doc, story, view, *cache)) {
+    const std::optional<std::size_t> row = rows->row_of(paragraph);
+    return row ? std::optional(rows->start(*row)) : std::nullopt;
+  }
+  std::optional<std::size_t> start;
+  cache->walked(walk_places(doc, story, view, 0, Detail::text, [&](const RowPlace& place) {
+    if (place.paragraph == paragraph) start = place.start;
+    return !start;
+  }));
+  return start;
 }
 
 }  // namespace tavix::text

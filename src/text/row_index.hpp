@@ -11,8 +11,9 @@
 /// paragraphs that the edit touched are projected again; an edit that changes the shape of the story has
 /// its rows found again, reusing the lengths of the paragraphs that it left alone.
 ///
-/// What it answers is exactly what reading the rows from the start of the story gives. Concurrent readers of
-/// a tree share its index, under a lock of the index's own.
+/// What it answers is exactly what reading the rows from the start of the story gives. The first call about a
+/// story walks it from the start as far as its answer, and the next reads the index; readers of a tree share
+/// it, and none of them waits on another while it visits rows.
 namespace tavix::text {
 
 /// A row of a story container without its projection.
@@ -20,14 +21,20 @@ struct RowPlace {
   std::optional<NodeId> paragraph;  ///< None for an opaque block.
   std::size_t start = 0;
   std::size_t length = 0;
+  /// The paragraph projected at the detail asked for, where the walk that found the row projected it; the
+  /// visitor may take it. Null otherwise.
+  Projection* projection = nullptr;
 
   std::size_t end() const noexcept { return start + length; }
 };
 
 /// Shows `visit` the rows of `story`, a story container, from the first that ends at or after `offset`, for
-/// as long as it returns true. `visit` may read the tree, but must not ask the index again.
-void visit_places(const Document& doc, NodeId story, View view, std::size_t offset,
+/// as long as it returns true. `visit` may read the tree, and ask the index again.
+void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   const std::function<bool(const RowPlace&)>& visit);
+
+/// Whether the text of a story container is at least `offset` long.
+bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
 
 /// The length of the text of a story container.
 std::size_t indexed_length(const Document& doc, NodeId story, View view);

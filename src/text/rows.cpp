@@ -74,8 +74,14 @@ void scan_rows_from(const Document& doc, NodeId story, View view, std::size_t of
     return;
   }
   Row row;
-  visit_places(doc, story, view, offset, [&](const RowPlace& place) {
-    fill(doc, view, detail, place.paragraph, place.start, row);
+  visit_places(doc, story, view, offset, detail, [&](const RowPlace& place) {
+    if (place.projection != nullptr) {
+      row.paragraph = place.paragraph;
+      row.start = place.start;
+      std::swap(row.projection, *place.projection);
+    } else {
+      fill(doc, view, detail, place.paragraph, place.start, row);
+    }
     return visit(row);
   });
 }
@@ -90,6 +96,11 @@ std::size_t story_length(const Document& doc, NodeId story, View view) {
     return length;
   }
   return indexed_length(doc, story, view);
+}
+
+bool story_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
+  if (!is_story_paragraph(doc, story)) return indexed_reaches(doc, story, view, offset);
+  return story_length(doc, story, view) >= offset;
 }
 
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph) {

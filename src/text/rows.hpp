@@ -48,6 +48,9 @@ void scan_rows_from(const Document& doc, NodeId story, View view, std::size_t of
 /// The length of the text of a story.
 std::size_t story_length(const Document& doc, NodeId story, View view);
 
+/// Whether the text of a story is at least `offset` long. Reads no further than that.
+bool story_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
+
 /// Where the row of `paragraph` starts. None when it is not a row of this story.
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph);
 

@@ -86,8 +86,8 @@ std::string Story::text() const { return whole_text(*xml.read(), *this); }
 
 Range Story::range(std::size_t start, std::size_t end) const {
   const xml::XmlRead doc = xml.read();
-  const std::size_t length = story_length(*doc, element, view);
-  if (start > end || end > length) throw_outside_story();
+  const bool reaches = story_reaches(*doc, element, view, end);
+  if (start > end || !reaches) throw_outside_story();
   return {*this, start, end, doc.revision()};
 }
 

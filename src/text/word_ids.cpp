@@ -1,7 +1,6 @@
 #include "text/word_ids.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +10,7 @@
 #include "platform/integers.hpp"
 #include "platform/unicode.hpp"
 #include "text/word.hpp"
-#include "xml/follower.hpp"
+#include "xml/cache.hpp"
 
 namespace tavix::text {
 namespace {
@@ -51,9 +50,9 @@ std::vector<NodeId> WordIds::numbered(std::string_view local, std::span<const st
 
 const WordIds::Counted& WordIds::counted(std::string_view local) const {
   const auto kind = kinds_.find(local);
+  static const Counted none;
   const Counted* found = kind == kinds_.end() ? nullptr : find_value(counted_, kind->second);
-  expect(found != nullptr, "Only a counted name is asked for its ids");
-  return *found;
+  return found == nullptr ? none : *found;
 }
 
 std::vector<NodeId> WordIds::named(const Document& doc, Kind kind, std::string_view name) const {
@@ -73,38 +72,52 @@ std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_vi
   return named(doc, start_kind, name);
 }
 
-/// The index of one tree, with what it needs to follow the tree's edits.
+/// The index of one tree, which follows the tree's edits.
 class WordIdIndex {
  public:
-  WordIdIndex() {
+  explicit WordIdIndex(const Document& doc) {
     for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
+    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
-  const WordIds& up_to_date(const Document& doc) {
-    follower_.catch_up_each(
-        doc, [&] { read_all(doc); },
-        [&](NodeId id) {
-          // Copied first, when a `RevisionIds` still holds the numbers as they were.
-          if (ids_.revision_ids_.use_count() > 1) {
-            ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
-          }
-          read_again(doc, id);
-        });
-    return ids_;
+  bool catch_up(const Document& doc, std::span<const NodeId> touched) {
+    // Copied first, when a `RevisionIds` still holds the numbers as they were.
+    if (ids_.revision_ids_.use_count() > 1)
+      ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
+    for (const NodeId id : touched) read_again(doc, id);
+    return true;
   }
 
-  /// Counts the elements of those names from now on, and those that the index holds already.
-  void count_names(std::span<const std::string_view> locals) {
-    for (const std::string_view local : locals) {
-      const WordIds::Kind kind = kind_of(local);
-      if (!ids_.counted_.try_emplace(kind).second) continue;
-      for (const auto& [id, entry] : entries_) {
-        if (entry.kind == kind) tally(entry, true);
-      }
-    }
+  std::size_t size() const noexcept { return entries_.size(); }
+
+  /// Whether both read the same elements alike. Each numbers the names it met in its own order.
+  bool operator==(const WordIdIndex& other) const {
+    const auto same_entries = std::ranges::all_of(entries_, [&](const auto& each) {
+      const auto found = other.entries_.find(each.first);
+      if (found == other.entries_.end()) return false;
+      Entry theirs = found->second;
+      theirs.kind = each.second.kind;
+      return name_of(each.second.kind) == other.name_of(found->second.kind) && theirs == each.second;
+    });
+    const auto same_counts = std::ranges::all_of(ids_.counted_, [&](const auto& each) {
+      const auto kind = other.ids_.kinds_.find(name_of(each.first));
+      const WordIds::Counted* theirs =
+          kind == other.ids_.kinds_.end() ? nullptr : find_value(other.ids_.counted_, kind->second);
+      return theirs == nullptr ||
+             (theirs->numbers == each.second.numbers && theirs->malformed == each.second.malformed);
+    });
+    std::vector<NodeId> these = ids_.bookmarks_without_id_;
+    std::vector<NodeId> those = other.ids_.bookmarks_without_id_;
+    std::ranges::sort(these);
+    std::ranges::sort(those);
+    return entries_.size() == other.entries_.size() && same_entries && same_counts && these == those &&
+           *ids_.revision_ids_ == *other.ids_.revision_ids_ &&
+           ids_.bookmark_ids_ == other.ids_.bookmark_ids_ &&
+           ids_.by_number_.size() == other.ids_.by_number_.size() &&
+           ids_.by_name_.size() == other.ids_.by_name_.size();
   }
 
-  std::mutex mutex;
+  const WordIds& ids() const noexcept { return ids_; }
 
  private:
   /// What one element adds to the index: what it held when it was read, so that it can be forgotten.
@@ -114,18 +127,11 @@ class WordIdIndex {
     std::optional<std::int64_t> number;    ///< As `word_id` reads it.
     std::optional<std::int64_t> revision;  ///< As a revision id.
     std::optional<std::int64_t> name;      ///< The hash of a bookmark's name.
+
+    bool operator==(const Entry&) const = default;
   };
 
-  /// Forgets every element, but neither the kinds nor which of them are counted.
-  void reset() {
-    entries_.clear();
-    ids_.by_number_.clear();
-    ids_.by_name_.clear();
-    ids_.bookmarks_without_id_.clear();
-    ids_.bookmark_ids_ = {};
-    for (auto& [kind, counted] : ids_.counted_) counted = {};
-    ids_.revision_ids_ = std::make_shared<NumberSet>();
-  }
+  std::string_view name_of(WordIds::Kind kind) const { return *ids_.kind_names_[kind]; }
 
   WordIds::Kind kind_of(std::string_view local) {
     const auto known = ids_.kinds_.find(local);
@@ -134,11 +140,6 @@ class WordIdIndex {
     const auto kind = static_cast<WordIds::Kind>(ids_.kinds_.size());
     ids_.kinds_.emplace(kept, kind);
     return kind;
-  }
-
-  void read_all(const Document& doc) {
-    reset();
-    for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
 
   void read_again(const Document& doc, NodeId id) {
@@ -198,10 +199,10 @@ class WordIdIndex {
     }
   }
 
-  /// Counts the id of an element among those of its name, where that is counted, or forgets it.
+  /// Counts the id of an element among those of its name, or forgets it.
   void tally(const Entry& entry, bool counts) {
-    WordIds::Counted* counted = find_value(ids_.counted_, entry.kind);
-    if (counted == nullptr || !entry.has_id) return;
+    if (entry.kind == no_kind || !entry.has_id) return;
+    WordIds::Counted* counted = &ids_.counted_[entry.kind];
     if (!entry.number) {
       counted->malformed = counts ? counted->malformed + 1 : counted->malformed - 1;
     } else if (counts) {
@@ -213,25 +214,22 @@ class WordIdIndex {
 
   static void drop(WordIds::Multimap& map, const WordIds::Key& key, NodeId id) {
     const auto [first, last] = map.equal_range(key);
-    map.erase(std::find_if(first, last, [&](const auto& each) { return each.second == id; }));
+    const auto found = std::find_if(first, last, [&](const auto& each) { return each.second == id; });
+    expect(found != last, "An element is dropped from the ids under which it was filed");
+    map.erase(found);
   }
 
   WordIds ids_;
   std::unordered_map<NodeId, Entry> entries_;
-  xml::Follower follower_;
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
   with_word_ids(doc, {}, use);
 }
 
-void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
+void with_word_ids(const Document& doc, std::span<const std::string_view> /*counted*/,
                    const std::function<void(const WordIds&)>& use) {
-  auto& index = doc.annex().get<WordIdIndex>();
-  const std::lock_guard lock(index.mutex);
-  const WordIds& ids = index.up_to_date(doc);
-  index.count_names(counted);
-  use(ids);
+  xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); });
 }
 
 RevisionIds::RevisionIds(const Document& doc) {

@@ -17,7 +17,7 @@
 /// After an edit it reads again only the elements that the edit touched, and forgets those it dropped.
 ///
 /// What it answers is exactly what reading every element of the tree gives at that moment. Concurrent
-/// readers of a tree share its index, under a lock of the index's own.
+/// readers of a tree share its index, and none waits on another while it uses it.
 ///
 /// To find the elements that carry an id, such as the anchors of a comment or the references to a note:
 ///
@@ -26,15 +26,14 @@
 ///     });
 ///
 /// `numbered` reads a `w:id` as `word_id` does; where a caller compares ids as texts, it keeps those of the
-/// elements found whose `w:id` is its text. A caller that draws a new id among the elements of some names
-/// asks for those names to be counted, and the index keeps their numbers from then on:
+/// elements found whose `w:id` is its text. The index counts the numbers of the elements of each name, so
+/// that a caller can draw a new id among those of some names:
 ///
 ///     text::with_word_ids(doc, names, [&](const text::WordIds& ids) {
 ///       const std::int64_t free = ids.numbers("footnoteReference").first_absent(1);
 ///     });
 /// What is found comes in no particular order: sort it by position
-/// where order matters. `use` runs under the index's lock, so it may read the tree but must neither change
-/// it nor ask the index again.
+/// where order matters. `use` may read the tree and ask the index again, but must not change the tree.
 namespace tavix::text {
 
 /// What the index knows of one tree.
@@ -47,11 +46,9 @@ class WordIds {
   std::vector<NodeId> numbered(std::string_view local, std::span<const std::int64_t> numbers) const;
 
   /// The numbers that the `w:id` of the Word elements of that local name hold, as `numbered` reads them.
-  /// Requires the name to be among those counted.
   const NumberSet& numbers(std::string_view local) const { return counted(local).numbers; }
 
-  /// How many Word elements of that local name have a `w:id` that is no decimal integer. Requires the name
-  /// to be among those counted.
+  /// How many Word elements of that local name have a `w:id` that is no decimal integer.
   std::size_t malformed(std::string_view local) const { return counted(local).malformed; }
 
   /// Whether a `w:bookmarkStart` or `w:bookmarkEnd` has that `w:name`.
@@ -109,10 +106,10 @@ class WordIds {
   std::shared_ptr<NumberSet> revision_ids_ = std::make_shared<NumberSet>();
 };
 
-/// Runs `use` on the index of `doc`, brought up to date, under the index's lock.
+/// Runs `use` on the index of `doc`, brought up to date.
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use);
 
-/// The same, with those local names among the counted ones. Counting a name costs the index's size once.
+/// The same. Every name is counted; `counted` says which names the caller will ask about.
 void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
                    const std::function<void(const WordIds&)>& use);
 

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/error.hpp"
 #include "xml/node_id.hpp"
 
-namespace tavix::definitions {
+namespace tavix::xml {
 
 /// Values kept for some of the nodes of a tree and found by node id, at the cost of four bytes for each node
 /// of the tree rather than an allocation for each value.
@@ -22,8 +23,11 @@ class NodeTable {
     where_.assign(slots, 0);
   }
 
+  /// The slots that it has room for: those of the tree when cleared, or more.
+  std::size_t slots() const noexcept { return where_.size(); }
+
   Value* find(NodeId id) {
-    const std::size_t slot = xml::slot_of(id);
+    const std::size_t slot = slot_of(id);
     return slot < where_.size() && where_[slot] != 0 ? &values_[where_[slot] - 1] : nullptr;
   }
   const Value* find(NodeId id) const { return const_cast<NodeTable*>(this)->find(id); }
@@ -39,14 +43,15 @@ class NodeTable {
       free_.pop_back();
       values_[place] = std::move(value);
     }
-    const std::size_t slot = xml::slot_of(id);
+    const std::size_t slot = slot_of(id);
     if (slot >= where_.size()) where_.resize(std::max(slot + 1, 2 * where_.size()), 0);
     where_[slot] = place + 1;
   }
 
   /// Requires `id` to have a value.
   void erase(NodeId id) {
-    const std::size_t slot = xml::slot_of(id);
+    const std::size_t slot = slot_of(id);
+    expect(slot < where_.size() && where_[slot] != 0, "Only a node with a value is erased from a table");
     free_.push_back(where_[slot] - 1);
     where_[slot] = 0;
   }
@@ -58,4 +63,4 @@ class NodeTable {
       where_;  ///< One more than the place of each node's value, by node id; 0 for none.
 };
 
-}  // namespace tavix::definitions
+}  // namespace tavix::xml

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,9 +10,10 @@
 #include <vector>
 
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "xml/node_id.hpp"
 
-namespace tavix::definitions {
+namespace tavix::xml {
 
 /// Hashes a name as `StringHash` does. Not being `noexcept`, it has the standard library keep each name's
 /// hash with it, so that a search for a name that is not there compares the hashes in its bucket instead of
@@ -38,22 +40,36 @@ class NameCensus {
   /// Requires `holder` to hold `name`.
   void remove(std::string_view name, NodeId holder) {
     const auto found = holders_.find(name);
+    expect(found != holders_.end(), "Only a name that is held is removed from a census");
     Holders& known = found->second;
+    const auto place = std::ranges::find(known.others, holder);
+    if (place != known.others.end()) {
+      known.others.erase(place);
+      return;
+    }
+    expect(known.first == holder, "Only a holder of a name is removed from its census");
     if (!known.others.empty()) {
-      const auto place = std::ranges::find(known.others, holder);
-      if (place != known.others.end()) {
-        known.others.erase(place);
-      } else {
-        known.first = known.others.back();
-        known.others.pop_back();
-      }
+      known.first = known.others.back();
+      known.others.pop_back();
       return;
     }
     holders_.erase(found);
+    const std::lock_guard lock(marks_mutex_);
     marks_.clear();
   }
 
   bool contains(std::string_view name) const { return holders_.contains(name); }
+
+  /// Whether both have the same holders of each name. The marks are a caller's notes, and not compared.
+  bool operator==(const NameCensus& other) const {
+    return holders_.size() == other.holders_.size() && std::ranges::all_of(holders_, [&](const auto& entry) {
+             std::vector<NodeId> these = holders(entry.first);
+             std::vector<NodeId> those = other.holders(entry.first);
+             std::ranges::sort(these);
+             std::ranges::sort(those);
+             return these == those;
+           });
+  }
 
   /// The holders of `name`, in no particular order.
   std::vector<NodeId> holders(std::string_view name) const {
@@ -76,13 +92,16 @@ class NameCensus {
   }
 
   /// A number that a caller keeps here under `key`, such as how far a series of names made up from it is all
-  /// in use. It is forgotten, as 0, whenever a name goes.
+  /// in use. It is forgotten, as 0, whenever a name goes. Readers that share the census share its marks,
+  /// which take a lock of their own, the last taken.
   std::size_t mark(std::string_view key) const {
+    const std::lock_guard lock(marks_mutex_);
     const std::size_t* kept = find_value(marks_, key);
     return kept != nullptr ? *kept : 0;
   }
 
-  void set_mark(std::string_view key, std::size_t value) {
+  void set_mark(std::string_view key, std::size_t value) const {
+    const std::lock_guard lock(marks_mutex_);
     if (std::size_t* kept = find_value(marks_, key)) {
       *kept = value;
     } else if (value != 0) {
@@ -94,6 +113,7 @@ class NameCensus {
 
   void clear() noexcept {
     holders_.clear();
+    const std::lock_guard lock(marks_mutex_);
     marks_.clear();
   }
 
@@ -104,7 +124,8 @@ class NameCensus {
   };
 
   std::unordered_map<std::string, Holders, NameHash, std::equal_to<>> holders_;
-  StringMap<std::size_t> marks_;
+  mutable std::mutex marks_mutex_;
+  mutable StringMap<std::size_t> marks_;
 };
 
-}  // namespace tavix::definitions
+}  // namespace tavix::xml

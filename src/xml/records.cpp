@@ -1,4 +1,4 @@
-#include "definitions/record_follower.hpp"
+#include "xml/records.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -6,7 +6,7 @@
 
 #include "platform/containers.hpp"
 
-namespace tavix::definitions {
+namespace tavix::xml {
 namespace {
 
 /// The record that holds a live node, and whether the node hangs from the document element at all.
@@ -23,21 +23,19 @@ std::pair<std::optional<NodeId>, bool> record_of(const Document& doc, NodeId id)
 
 }  // namespace
 
-void RecordFollower::take_records(const Document& doc) {
-  root_ = doc.root();
+Records::Records(const Document& doc) : root_(doc.root()), slots_(doc.slot_count()) {
   const std::span<const NodeId> records = doc.children(root_);
   records_ = {records.begin(), records.end()};
 }
 
-bool RecordFollower::may_have_moved_records(const Document& doc, std::span<const NodeId> touched) const {
+bool Records::may_have_moved_records(const Document& doc, std::span<const NodeId> touched) const {
   // Adding, removing and changing records leave the document element and the older nodes apart.
   return contains(touched, root_) && std::ranges::any_of(touched, [&](NodeId id) {
-           return id != root_ && xml::slot_of(id) < slots_ && doc.find(id) != nullptr;
+           return id != root_ && slot_of(id) < slots_ && doc.find(id) != nullptr;
          });
 }
 
-std::optional<RecordFollower::Touched> RecordFollower::sort_out(const Document& doc,
-                                                                std::span<const NodeId> touched) {
+std::optional<Records::Touched> Records::sort_out(const Document& doc, std::span<const NodeId> touched) {
   // Catching up costs the depth of each touched node, and the size of each record touched.
   if (root_ != doc.root() || touched.size() > doc.slot_count() / 8 || may_have_moved_records(doc, touched)) {
     return std::nullopt;
@@ -78,4 +76,4 @@ void sort_records(const Document& doc, std::vector<NodeId>& records) {
   std::ranges::sort(records, {}, [&](NodeId record) { return positions.at(record); });
 }
 
-}  // namespace tavix::definitions
+}  // namespace tavix::xml
