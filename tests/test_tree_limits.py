@@ -9,7 +9,7 @@ from support import refused
 from support.markup import W
 from support.packages import MAIN, docx, main_story, package_of
 
-from tavix._core import NativeSettings, Package, Xml
+from tavix._core import NativeComments, NativeFootnotes, NativeHyperlinks, NativeSettings, Package, Xml
 
 MIB = 1 << 20
 SLOTS = 1_000_000
@@ -274,6 +274,36 @@ def test_the_caches_of_a_story_stay_true_through_a_refusal_half_way():
     story.find("beta").replace("delta")
     assert story.text == main_story(Package(package.bytes())).text
     assert story.text.startswith("alpha delta gamma")
+
+
+# Edits that split the run around "beta" and then add a part or a relationship.
+SPLITTING_EDITS = {
+    "NativeHyperlinks.add": lambda p, span: NativeHyperlinks(p, main_story(p)).add(span, "https://example.com/"),
+    "NativeComments.add": lambda p, span: NativeComments(p).add(span, "Why?", "Ann", "A", "2024-01-02T03:04:05Z"),
+    "NativeFootnotes.add": lambda p, span: NativeFootnotes(p).add(span, [f"<w:p xmlns:w='{W}'/>".encode()]),
+}
+
+
+@pytest.mark.parametrize("edit", SPLITTING_EDITS.values(), ids=SPLITTING_EDITS.keys())
+def test_the_bindings_of_a_run_that_an_edit_splits_are_reckoned_before_anything_is_added(edit):
+    # The run declares a namespace of its own, which each piece of it carries: a piece costs twice what an
+    # empty paragraph does.
+    run = f"<w:r xmlns:big='{'v' * (MIB - 3)}'><w:t>alpha beta gamma</w:t></w:r>"
+    outcomes = set()
+    for room in range(2, 12):
+        body = f"<w:p>{run}</w:p>" + "<w:p/>" * (64 - 8 - room)
+        main = f"<w:document xmlns:w='{W}' xmlns:p='{WIDE}'><w:body>{body}</w:body></w:document>"
+        package = Package(docx(extra={MAIN[1:]: main.encode()}))
+        saved = package.bytes()
+        try:
+            edit(package, main_story(package).find("beta"))
+        except ValueError as error:
+            assert (str(error), package.bytes()) == (TOO_WIDE, saved), room
+            outcomes.add("refused")
+        else:
+            assert "alpha beta gamma" in main_story(Package(package.bytes())).text
+            outcomes.add("done")
+    assert outcomes == {"refused", "done"}
 
 
 def scopes(tree, id=None):

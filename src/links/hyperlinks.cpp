@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "links/selection.hpp"
@@ -17,16 +18,23 @@ namespace {
 
 Document empty_link() { return text::word_document("hyperlink"); }
 
-/// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here, so whatever else
-/// can be refused must have been.
-Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
+/// An empty `w:hyperlink` to `target`, whose relationship, for an external one, has the id that
+/// `relationship_id()` gives.
+template <class RelationshipId>
+Document shell(std::string_view target, RelationshipId&& relationship_id) {
   Document link = empty_link();
   if (const auto anchor = anchor_of(target)) {
     set_anchor(link, link.root(), *anchor);
   } else {
-    set_relationship_id(link, link.root(), links.external_id(target, part));
+    set_relationship_id(link, link.root(), std::forward<RelationshipId>(relationship_id)());
   }
   return link;
+}
+
+/// The link to `target`. An external one finds or makes its relationship here, so whatever else can be
+/// refused must have been.
+Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
+  return shell(target, [&] { return links.external_id(target, part); });
 }
 
 /// Moves the selected runs, and the markers among them, into a copy of `wrapper`.
@@ -39,13 +47,14 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
   return link;
 }
 
-/// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph: an
+/// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph with a
+/// link of the same markup, whose binding of the relationship id's prefix the runs it takes in inherit: an
 /// external target's relationship is added only once the link is known to fit.
-void check_wrapping(const text::Range& span, const text::Selection& selected) {
+void check_wrapping(const text::Range& span, const text::Selection& selected, std::string_view target) {
+  const Document link = shell(target, [] { return std::string("rId"); });
   const xml::XmlRead doc = span.read();
-  text::try_on_copy(*doc, selected, [](Document& copy, const text::Selection& in_copy) {
-    wrap(copy, in_copy, empty_link());
-  });
+  text::try_on_copy(*doc, selected,
+                    [&](Document& copy, const text::Selection& in_copy) { wrap(copy, in_copy, link); });
 }
 
 /// Refuses content that would take a link past the limits of a tree.
@@ -72,7 +81,7 @@ Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) cons
   const std::string source = owner();
   check_target(target);
   anchor_of(target);  // For its refusal, which comes before those of the edit.
-  check_wrapping(span, selected);
+  check_wrapping(span, selected, target);
   const Document link = shell(*this, target, source);
   return {*this, span.edit([&](Document& doc) { return wrap(doc, selected, link); })};
 }
