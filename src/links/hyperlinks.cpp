@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ranges>
 #include <span>
-#include <string>
 #include <utility>
 
 #include "links/selection.hpp"
@@ -18,23 +17,25 @@ namespace {
 
 Document empty_link() { return text::word_document("hyperlink"); }
 
-/// An empty `w:hyperlink` to `target`, whose relationship, for an external one, has the id that
-/// `relationship_id()` gives.
-template <class RelationshipId>
-Document shell(std::string_view target, RelationshipId&& relationship_id) {
+/// An empty `w:hyperlink` to `target`. An external one finds or makes its relationship here, so whatever else
+/// can be refused must have been.
+Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
   Document link = empty_link();
   if (const auto anchor = anchor_of(target)) {
     set_anchor(link, link.root(), *anchor);
   } else {
-    set_relationship_id(link, link.root(), std::forward<RelationshipId>(relationship_id)());
+    set_relationship_id(link, link.root(), links.external_id(target, part));
   }
   return link;
 }
 
-/// The link to `target`. An external one finds or makes its relationship here, so whatever else can be
-/// refused must have been.
-Document shell(const Hyperlinks& links, std::string_view target, std::optional<std::string_view> part) {
-  return shell(target, [&] { return links.external_id(target, part); });
+/// An empty `w:hyperlink` that binds what the one to `target` will: an external one, the prefix of its
+/// relationship id, which the runs that it takes in inherit. Its values are placeholders, which are not
+/// refused.
+Document trial_link(std::string_view target) {
+  Document link = empty_link();
+  if (!anchor_of(target)) set_relationship_id(link, link.root(), "rId");
+  return link;
 }
 
 /// Moves the selected runs, and the markers among them, into a copy of `wrapper`.
@@ -47,11 +48,10 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
   return link;
 }
 
-/// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph with a
-/// link of the same markup, whose binding of the relationship id's prefix the runs it takes in inherit: an
+/// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph: an
 /// external target's relationship is added only once the link is known to fit.
 void check_wrapping(const text::Range& span, const text::Selection& selected, std::string_view target) {
-  const Document link = shell(target, [] { return std::string("rId"); });
+  const Document link = trial_link(target);
   const xml::XmlRead doc = span.read();
   text::try_on_copy(*doc, selected,
                     [&](Document& copy, const text::Selection& in_copy) { wrap(copy, in_copy, link); });
