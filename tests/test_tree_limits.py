@@ -4,11 +4,12 @@ whose saved bytes open again."""
 import json
 
 import pytest
+from lxml import etree
 from support import refused
 from support.markup import W
 from support.packages import MAIN, docx, main_story, package_of
 
-from tavix._core import NativeSettings, Package, Xml
+from tavix._core import NativeComments, NativeFootnotes, NativeHyperlinks, NativeSettings, Package, Xml
 
 MIB = 1 << 20
 SLOTS = 1_000_000
@@ -273,3 +274,70 @@ def test_the_caches_of_a_story_stay_true_through_a_refusal_half_way():
     story.find("beta").replace("delta")
     assert story.text == main_story(Package(package.bytes())).text
     assert story.text.startswith("alpha delta gamma")
+
+
+# Edits that split the run around "beta" and then add a part or a relationship.
+SPLITTING_EDITS = {
+    "NativeHyperlinks.add": lambda p, span: NativeHyperlinks(p, main_story(p)).add(span, "https://example.com/"),
+    "NativeComments.add": lambda p, span: NativeComments(p).add(span, "Why?", "Ann", "A", "2024-01-02T03:04:05Z"),
+    "NativeFootnotes.add": lambda p, span: NativeFootnotes(p).add(span, [f"<w:p xmlns:w='{W}'/>".encode()]),
+}
+
+
+@pytest.mark.parametrize("edit", SPLITTING_EDITS.values(), ids=SPLITTING_EDITS.keys())
+def test_the_bindings_of_a_run_that_an_edit_splits_are_reckoned_before_anything_is_added(edit):
+    # The run declares a namespace of its own, which each piece of it carries: a piece costs twice what an
+    # empty paragraph does.
+    run = f"<w:r xmlns:big='{'v' * (MIB - 3)}'><w:t>alpha beta gamma</w:t></w:r>"
+    outcomes = set()
+    for room in range(2, 12):
+        body = f"<w:p>{run}</w:p>" + "<w:p/>" * (64 - 8 - room)
+        main = f"<w:document xmlns:w='{W}' xmlns:p='{WIDE}'><w:body>{body}</w:body></w:document>"
+        package = Package(docx(extra={MAIN[1:]: main.encode()}))
+        saved = package.bytes()
+        try:
+            edit(package, main_story(package).find("beta"))
+        except ValueError as error:
+            assert (str(error), package.bytes()) == (TOO_WIDE, saved), room
+            outcomes.add("refused")
+        else:
+            assert "alpha beta gamma" in main_story(Package(package.bytes())).text
+            outcomes.add("done")
+    assert outcomes == {"refused", "done"}
+
+
+def scopes(tree, id=None):
+    """The bindings that each element of `tree` carries, in document order, but the one of xml."""
+    id = tree.root if id is None else id
+    yield {prefix or None: uri for prefix, uri in json.loads(tree.node(id))["namespaces"] if prefix != "xml"}
+    for child in tree.element_children(id):
+        yield from scopes(tree, child)
+
+
+SCOPED = b"<a xmlns='d' xmlns:p='u'><p:b xmlns:q='w'><c/></p:b><e/></a>"
+A, B, C, E = range(4)
+OTHER = b"<o xmlns:r='v'><r:s xmlns:q='x'><t/></r:s></o>"
+
+# Every way in which an edit of a tree makes or moves an element, or declares a namespace; the last takes C away.
+SCOPING_EDITS = {
+    "insert_xml": lambda t: t.insert_xml(B, 0, b"<q:x/><y xmlns:r='v'><r:z/></y>"),
+    "copy": lambda t: t.copy(B, E, 0),
+    "copy_to": lambda t: Xml(OTHER).copy_to(1, t, B, 0),
+    "attach_xml": lambda t: t.attach_xml(B, b"<k xmlns:r='v2'><r:l/></k>", 0),
+    "attach_element": lambda t: t.attach_element(E, Xml(OTHER), 1, 0),
+    "move_node": lambda t: t.move_node(C, E, 0),
+    "rename": lambda t: t.rename(C, "v", "c", "r"),
+    "declare_namespace": lambda t: t.declare_namespace(A, "s", "x"),
+    "declare_namespace rebinding": lambda t: t.declare_namespace(B, "q", "w2"),
+    "set_attribute": lambda t: t.set_attribute(E, "v2", "t", "1", "s2"),
+    "set_attribute_ns": lambda t: t.set_attribute_ns(C, "v3", "t", "", "s3"),
+    "replace_node": lambda t: t.replace_node(C, b"<p:n><m xmlns:p='u2'/></p:n>"),
+}
+
+
+@pytest.mark.parametrize("edits", [[name] for name in SCOPING_EDITS] + [list(SCOPING_EDITS)], ids=str)
+def test_every_element_carries_the_bindings_that_a_reading_of_the_saved_bytes_gives_it(edits):
+    tree = Xml(SCOPED)
+    for name in edits:
+        SCOPING_EDITS[name](tree)
+        assert list(scopes(tree)) == [element.nsmap for element in etree.fromstring(tree.bytes()).iter()], name

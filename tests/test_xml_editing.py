@@ -287,3 +287,20 @@ def test_the_state_of_a_tree_is_refused_before_anything_that_an_edit_is_given(ed
     with refused(ReferenceError, STALE):
         BAD_EDITS[edit](tree)
     assert tree.revision == 1
+
+
+@pytest.mark.parametrize(
+    "method, arguments",
+    [
+        ("remove_attribute", (1, "", "absent")),
+        ("set_text", (1, "")),
+        ("rename", (1, "", "b")),
+    ],
+)
+def test_an_edit_that_changes_nothing_still_moves_the_revision(method, arguments):
+    data = b"<a><b/></a>"
+    tree = Xml(data)
+    getattr(tree, method)(*arguments)
+    assert (tree.bytes(), tree.revision) == (data, 1)
+    tree.insert_text(0, 0, "")
+    assert tree.revision == 2

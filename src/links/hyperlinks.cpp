@@ -29,6 +29,15 @@ Document shell(const Hyperlinks& links, std::string_view target, std::optional<s
   return link;
 }
 
+/// An empty `w:hyperlink` that binds what the one to `target` will: an external one, the prefix of its
+/// relationship id, which the runs that it takes in inherit. Its values are placeholders, which are not
+/// refused.
+Document trial_link(std::string_view target) {
+  Document link = empty_link();
+  if (!anchor_of(target)) set_relationship_id(link, link.root(), "rId");
+  return link;
+}
+
 /// Moves the selected runs, and the markers among them, into a copy of `wrapper`.
 NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrapper) {
   const text::Isolated isolated = text::isolate(doc, selected);
@@ -41,11 +50,11 @@ NodeId wrap(Document& doc, const text::Selection& selected, const Document& wrap
 
 /// Throws what `wrap` would, limits of the tree included, having tried it on a copy of the paragraph: an
 /// external target's relationship is added only once the link is known to fit.
-void check_wrapping(const text::Range& span, const text::Selection& selected) {
+void check_wrapping(const text::Range& span, const text::Selection& selected, std::string_view target) {
+  const Document link = trial_link(target);
   const xml::XmlRead doc = span.read();
-  text::try_on_copy(*doc, selected, [](Document& copy, const text::Selection& in_copy) {
-    wrap(copy, in_copy, empty_link());
-  });
+  text::try_on_copy(*doc, selected,
+                    [&](Document& copy, const text::Selection& in_copy) { wrap(copy, in_copy, link); });
 }
 
 /// Refuses content that would take a link past the limits of a tree.
@@ -72,7 +81,7 @@ Hyperlink Hyperlinks::add(const text::Range& span, std::string_view target) cons
   const std::string source = owner();
   check_target(target);
   anchor_of(target);  // For its refusal, which comes before those of the edit.
-  check_wrapping(span, selected);
+  check_wrapping(span, selected, target);
   const Document link = shell(*this, target, source);
   return {*this, span.edit([&](Document& doc) { return wrap(doc, selected, link); })};
 }

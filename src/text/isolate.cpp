@@ -84,11 +84,11 @@ void check_isolable(const Document& doc, Selection selection) {
   try_on_copy(doc, selection, [](Document& copy, const Selection& in_copy) { isolate(copy, in_copy); });
 }
 
-xml::Growth growth_since(const Document& copy, std::size_t first) {
-  xml::Growth growth{.nodes = copy.slot_count() - first};
-  for (std::size_t slot = first; slot < copy.slot_count(); ++slot) {
-    if (copy.find_element(static_cast<NodeId>(slot)) != nullptr) ++growth.elements;
-  }
+xml::Growth growth_since(const Document& copy, std::size_t first, std::size_t context_before) {
+  // The copy's elements carry what they would in the tree, a run's own declarations included, so the
+  // namespace context that the edit added to the copy is what it will add to the tree.
+  xml::Growth growth{.nodes = copy.slot_count() - first,
+                     .context = copy.context_size() - std::min(context_before, copy.context_size())};
   for (const NodeId id : copy.descendants(copy.root())) {
     growth.depth = std::max(growth.depth, copy.depth(id) - 1);
   }

@@ -45,9 +45,10 @@ Isolated isolate(Document& doc, const Selection& selection, References reference
 /// Throws what `isolate` would, limits of the tree included, having tried it on a copy of the paragraph.
 void check_isolable(const Document& doc, Selection selection);
 
-/// What an edit added to a copy of a paragraph, whose first new node took the slot `first`: the slots, the
-/// elements among them, and the levels below the paragraph of its deepest element.
-xml::Growth growth_since(const Document& copy, std::size_t first);
+/// What an edit added to a copy of a paragraph, whose first new node took the slot `first` and whose
+/// namespace context was `context_before`: the slots, the namespace context, and the levels below the
+/// paragraph of its deepest element.
+xml::Growth growth_since(const Document& copy, std::size_t first, std::size_t context_before);
 
 /// Carries out `edit(copy, selection)` on a copy of the selected paragraph, which throws what the edit of
 /// `doc` would, and then refuses, with the message of the limit it would pass, unless what it added fits
@@ -57,9 +58,10 @@ template <class Edit>
 void try_on_copy(const Document& doc, Selection selection, Edit&& edit) {
   Document copy = doc.subtree(selection.paragraph);
   const std::size_t first = copy.slot_count();
+  const std::size_t context = copy.context_size();
   const NodeId paragraph = std::exchange(selection.paragraph, copy.root());
   std::forward<Edit>(edit)(copy, std::as_const(selection));
-  doc.check_growth(paragraph, growth_since(copy, first));
+  doc.check_growth(paragraph, growth_since(copy, first, context));
 }
 
 /// Isolates all the selections of a replacement, keeping their references as asked. Any of them can be

@@ -102,7 +102,7 @@ void Document::check_growth(std::optional<NodeId> parent, Growth growth) const {
   const Bindings& outer = parent ? element(*parent).namespaces : base_namespaces();
   if (growth.depth > 0) check_depth((parent ? depth(*parent) : 0) + growth.depth);
   capacity(growth.nodes);
-  check_context_size(context_size_ + growth.elements * outer.context_size());
+  check_context_size(context_size_ + growth.elements * outer.context_size() + growth.context);
 }
 
 void Document::throw_full() { throw Error::invalid("XML exceeds the one-million allocated-node limit"); }

@@ -36,9 +36,11 @@ struct Position {
 
 /// What an edit will add under one parent, for asking whether it fits before the edit begins.
 struct Growth {
-  std::size_t nodes = 0;     ///< The slots it will take.
-  std::size_t elements = 0;  ///< How many of them are elements.
-  std::size_t depth = 0;     ///< How many levels below the parent its deepest element stands; 0 for none.
+  std::size_t nodes = 0;  ///< The slots it will take.
+  std::size_t elements =
+      0;  ///< How many of them are elements that carry the bindings in scope at the parent alone.
+  std::size_t context = 0;  ///< What the other elements add to the namespace context, when they carry more.
+  std::size_t depth = 0;    ///< How many levels below the parent its deepest element stands; 0 for none.
 };
 
 /// Throws the `Stale` error for a node or tree that is gone.
@@ -156,9 +158,9 @@ class Document {
   }
 
   /// Refuses, with the message of the limit it would pass, unless `growth` fits under `parent` (or at the top
-  /// level): its elements no deeper than a tree may be, its nodes within the slots left, and its elements,
-  /// each with the bindings in scope at `parent` and no others, within the namespace context left. For an
-  /// edit of several trees that must learn of each before the first one changes.
+  /// level): its elements no deeper than a tree may be, its nodes within the slots left, and what its
+  /// elements carry within the namespace context left. For an edit of several trees that must learn of each
+  /// before the first one changes.
   void check_growth(std::optional<NodeId> parent, Growth growth) const;
 
   /// Refuses unless a node can be inserted at that place.
