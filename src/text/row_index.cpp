@@ -257,7 +257,10 @@ void visit_places(const Document& doc, NodeId story, View view, std::size_t offs
                   const std::function<bool(const RowPlace&)>& visit) {
   const auto cache = rows_cache(doc, story, view);
   const auto rows = kept_rows(doc, story, view, *cache);
-  if (!rows) return cache->walked(walk_places(doc, story, view, offset, detail, visit));
+  if (!rows) {
+    cache->walked(walk_places(doc, story, view, offset, detail, visit));
+    return;
+  }
   std::size_t index = rows->first_ending_at_or_after(offset);
   if (index == rows->size()) return;
   for (std::size_t start = rows->start(index);;) {

@@ -82,8 +82,9 @@ class WordIdIndex {
 
   bool catch_up(const Document& doc, std::span<const NodeId> touched) {
     // Copied first, when a `RevisionIds` still holds the numbers as they were.
-    if (ids_.revision_ids_.use_count() > 1)
+    if (ids_.revision_ids_.use_count() > 1) {
       ids_.revision_ids_ = std::make_shared<NumberSet>(*ids_.revision_ids_);
+    }
     for (const NodeId id : touched) read_again(doc, id);
     return true;
   }
