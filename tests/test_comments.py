@@ -174,7 +174,8 @@ def test_only_the_linkage_parts_that_exist_are_written(part, name):
     ],
 )
 def test_a_refused_comment_changes_nothing(package, options, kind, message):
-    assert_refused(package, lambda: add(package, **options), kind, message)
+    for _ in range(2):  # The first reads the tree, the second what is kept of it.
+        assert_refused(package, lambda: add(package, **options), kind, message)
 
 
 def test_the_range_must_be_current_and_in_the_main_part():

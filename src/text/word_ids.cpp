@@ -224,12 +224,17 @@ class WordIdIndex {
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
-  with_word_ids(doc, {}, use);
+  with_word_ids(doc, std::span<const std::string_view>(), use);
 }
 
 void with_word_ids(const Document& doc, std::span<const std::string_view> /*counted*/,
                    const std::function<void(const WordIds&)>& use) {
   xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); });
+}
+
+void with_word_ids(const Document& doc, const std::function<void()>& walk,
+                   const std::function<void(const WordIds&)>& use) {
+  xml::walk_then_consult<WordIdIndex>(doc, walk, [&](const WordIdIndex& index) { use(index.ids()); });
 }
 
 RevisionIds::RevisionIds(const Document& doc) {
