@@ -238,7 +238,15 @@ void with_word_ids(const Document& doc, const std::function<void()>& walk,
 }
 
 RevisionIds::RevisionIds(const Document& doc) {
-  with_word_ids(doc, [&](const WordIds& ids) { used_ = ids.revision_ids(); });
+  const auto read = [&] {
+    auto used = std::make_shared<NumberSet>();
+    for (const NodeId id : doc.descendants(doc.root())) {
+      const std::optional<std::string_view> text = doc.element(id).attribute(ns::w, "id");
+      if (const auto number = text ? revision_reading(*text) : std::nullopt) used->insert(*number);
+    }
+    used_ = std::move(used);
+  };
+  with_word_ids(doc, read, [&](const WordIds& ids) { used_ = ids.revision_ids(); });
 }
 
 }  // namespace tavix::text

@@ -155,7 +155,8 @@ class Cache {
     if (state_ && revision_ != doc.revision() && (!unshared() || !catch_up(doc))) drop();
     if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
     if (state_) return checked(doc, state_, context...);
-    if (budget == never || walked_.load(std::memory_order_relaxed) < budget) {
+    if (budget == never) return nullptr;  // Asked what is kept, which is no walk.
+    if (walked_.load(std::memory_order_relaxed) < budget) {
       walked(1);
       return nullptr;
     }
