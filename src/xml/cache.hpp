@@ -327,6 +327,21 @@ auto walk_then_consult(const Document& doc, Walk&& walk, Use&& use, const Contex
   return std::forward<Use>(use)(*state);
 }
 
+/// `walk_then_consult` for a tree asked a few times in one call: `walk()`, which takes about `steps` steps,
+/// until the walks have cost about two of them, since reading the state costs about that much; then
+/// `use(const State&)`. Both give the same answer, and neither runs under the cache's lock.
+template <class State, class Walk, class Use, class... Context>
+auto walks_then_consult(const Document& doc, std::size_t steps, Walk&& walk, Use&& use,
+                        const Context&... context) {
+  auto& cache = doc.annex().get<Cache<State>>();
+  const typename Cache<State>::Snapshot state = cache.get_after_walks(doc, 2 * steps, context...);
+  if (!state) {
+    cache.walked(steps);
+    return std::forward<Walk>(walk)();
+  }
+  return std::forward<Use>(use)(*state);
+}
+
 /// `use(const State&)` on the state of the tree's cache. It does not run under the cache's lock.
 template <class State, class Use, class... Context>
 auto consult(const Document& doc, Use&& use, const Context&... context) {
