@@ -121,8 +121,9 @@ def test_ids_and_names_are_new_to_the_whole_tree(markers, id):
 )
 def test_a_refused_bookmark_changes_nothing(content, name, kind, message):
     story = word.story(word.paragraph("xa", content))
-    with refused(kind, message):
-        NativeBookmarks(story).add(story.find("ab"), name)
+    for _ in range(2):  # The first reads the tree, the second what is kept of it.
+        with refused(kind, message):
+            NativeBookmarks(story).add(story.find("ab"), name)
     assert story.xml.revision == 0
 
 

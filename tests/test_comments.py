@@ -174,7 +174,8 @@ def test_only_the_linkage_parts_that_exist_are_written(part, name):
     ],
 )
 def test_a_refused_comment_changes_nothing(package, options, kind, message):
-    assert_refused(package, lambda: add(package, **options), kind, message)
+    for _ in range(2):  # The first reads the tree, the second what is kept of it.
+        assert_refused(package, lambda: add(package, **options), kind, message)
 
 
 def test_the_range_must_be_current_and_in_the_main_part():
@@ -192,18 +193,26 @@ def test_the_range_must_be_current_and_in_the_main_part():
         assert_refused(package, lambda: NativeComments(package).add(span, "", ""), kind, message)
 
 
-def test_get_wants_exactly_one_comment():
-    comments = NativeComments(commented(TEXT, comment("+1") + comment(2) + comment("02")))
-    assert comments.get(1).text == "Comment +1"
-    with refused(KeyError, "-3"):
-        comments.get(-3)
-    with refused(ValueError, "Ambiguous comment ID"):
-        comments.get(2)
+@pytest.mark.parametrize(
+    "records, id, kind, message",
+    [
+        (comment("+1") + comment(2) + comment("02"), -3, KeyError, "-3"),
+        (comment("+1") + comment(2) + comment("02"), 2, ValueError, "Ambiguous comment ID"),
+        (comment(2) + comment(2) + "<w:comment/>", 2, ValueError, "Ambiguous comment ID"),
+        (comment(1) + "<w:comment/>" + comment(1), 1, ValueError, "Invalid comment ID"),
+    ],
+)
+def test_get_wants_exactly_one_comment(records, id, kind, message):
+    comments = NativeComments(commented(TEXT, records))
+    for _ in range(2):  # The first reads the part, the second what is kept of it.
+        with refused(kind, message):
+            comments.get(id)
 
-    comments = NativeComments(commented(TEXT, comment(1) + "<w:comment/>"))
-    assert [each.author for each in comments.items()] == ["Ann", None]
-    with refused(ValueError, "Invalid comment ID"):
-        comments.get(1)
+
+def test_get_finds_the_one_comment_of_an_id():
+    comments = NativeComments(commented(TEXT, comment("+1") + comment(2)))
+    assert [comments.get(1).text for _ in range(2)] == ["Comment +1"] * 2
+    assert [each.author for each in comments.items()] == ["Ann", "Ann"]
 
 
 # Threads

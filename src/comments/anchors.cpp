@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "definitions/markup.hpp"
 #include "platform/containers.hpp"
+#include "platform/integers.hpp"
 #include "platform/number_set.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
@@ -18,6 +22,8 @@ constexpr std::string_view range_start = "commentRangeStart";
 constexpr std::string_view range_end = "commentRangeEnd";
 constexpr std::string_view reference = "commentReference";
 constexpr std::array<std::string_view, 3> marker_names{range_start, range_end, reference};
+
+[[noreturn]] void refuse_marker_id() { throw Error::invalid("Invalid comment linkage ID"); }
 
 [[noreturn]] void refuse_anchors() {
   throw Error::unsupported("Reply needs one complete anchor in the main story");
@@ -61,12 +67,31 @@ bool is_bare_run(const Document& doc, NodeId id) {
 
 }  // namespace
 
-std::int64_t free_marker_id(const Document& doc, std::int64_t from) {
+MarkerIds::MarkerIds(const Document& doc) {
+  const auto read = [&] {
+    NumberSet ids;
+    for (const NodeId id : doc.descendants(doc.root())) {
+      const xml::Element& element = doc.element(id);
+      if (!element.name.in(ns::w) || !contains(marker_names, element.name.local())) continue;
+      const std::optional<std::string_view> text = element.attribute(ns::w, "id");
+      if (!text) continue;
+      const std::optional<std::int64_t> number = parse_integer<std::int64_t>(*text);
+      if (!number) refuse_marker_id();
+      ids.insert(*number);
+    }
+    read_ = std::move(ids);
+  };
+  text::with_word_ids(doc, read, [&](const text::WordIds& ids) {
+    if (std::ranges::any_of(marker_names, [&](std::string_view local) { return ids.malformed(local) > 0; })) {
+      refuse_marker_id();
+    }
+  });
+}
+
+std::int64_t MarkerIds::first_absent(const Document& doc, std::int64_t from) const {
+  if (read_) return read_->first_absent(from);
   std::int64_t free = from;
   text::with_word_ids(doc, marker_names, [&](const text::WordIds& ids) {
-    if (std::ranges::any_of(marker_names, [&](std::string_view local) { return ids.malformed(local) > 0; })) {
-      throw Error::invalid("Invalid comment linkage ID");
-    }
     free = first_absent_in_all(marker_names, from, [&](std::string_view local, std::int64_t number) {
       return ids.numbers(local).first_absent(number);
     });

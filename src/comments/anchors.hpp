@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/number_set.hpp"
 #include "text/selection.hpp"
 #include "xml/document.hpp"
 
@@ -17,8 +19,19 @@ struct Anchors {
   NodeId end;
 };
 
-/// The smallest id at or above `from` that no marker has. Throws `Invalid` when a marker's id is no integer.
-std::int64_t free_marker_id(const Document& doc, std::int64_t from);
+/// The ids of the markers of a tree, for drawing one that no marker has. A tree that keeps no index of its
+/// ids yet is read once, for as many draws as the caller makes before it changes the tree.
+class MarkerIds {
+ public:
+  /// Throws `Invalid` when a marker's id is no integer.
+  explicit MarkerIds(const Document& doc);
+
+  /// The smallest id at or above `from` that no marker of `doc`, the same tree unchanged, has.
+  std::int64_t first_absent(const Document& doc, std::int64_t from) const;
+
+ private:
+  std::optional<NumberSet> read_;  ///< The ids, where the tree was read in place of its index.
+};
 
 /// The markers of those comments, in no particular order.
 std::vector<NodeId> markers_of(const Document& doc, const CommentIds& ids);

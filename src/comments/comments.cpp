@@ -4,6 +4,8 @@
 #include "comments/roots.hpp"
 #include "definitions/parts.hpp"
 #include "platform/containers.hpp"
+#include "text/word.hpp"
+#include "xml/cache.hpp"
 #include "xml/records.hpp"
 
 namespace tavix::comments {
@@ -29,20 +31,29 @@ Comment Comments::get(std::int64_t ident) const {
   const std::optional<Xml> part = definitions::part_xml(package, part_type(Kind::comments));
   if (!part) throw Error::missing("{}", ident);
   const xml::XmlRead doc = part->read();
-  auto [matches, unreadable] = with_part_index(*doc, Kind::comments, [&](const PartIndex& index) {
-    return std::pair(index.comments_with_id(ident), index.comments_without_id());
-  });
-  // In the order of the part, the first comment whose id is unreadable or that matches a second time fails.
-  if (!unreadable.empty()) {
-    xml::sort_records(*doc, matches);
-    xml::sort_records(*doc, unreadable);
-    const bool ambiguous_first =
-        matches.size() > 1 && doc->position(matches[1]).index < doc->position(unreadable.front()).index;
-    if (!ambiguous_first) throw Error::invalid("Invalid comment ID");
-  }
-  if (matches.size() > 1) throw Error::invalid("Ambiguous comment ID");
-  if (matches.empty()) throw Error::missing("{}", ident);
-  return {package, *part, matches.front()};
+  const auto ambiguous = [] { return Error::invalid("Ambiguous comment ID"); };
+  const auto walk = [&] {
+    return find_only(
+        text::children_named(*doc, doc->root(), "comment"),
+        [&](NodeId comment) { return comment_id(*doc, comment) == ident; }, ambiguous);
+  };
+  const auto use = [&](const PartIndex& index) -> std::optional<NodeId> {
+    std::vector<NodeId> matches = index.comments_with_id(ident);
+    std::vector<NodeId> unreadable = index.comments_without_id();
+    // In the order of the part, the first comment whose id is unreadable or that matches a second time fails.
+    if (!unreadable.empty()) {
+      xml::sort_records(*doc, matches);
+      xml::sort_records(*doc, unreadable);
+      const bool ambiguous_first =
+          matches.size() > 1 && doc->position(matches[1]).index < doc->position(unreadable.front()).index;
+      if (!ambiguous_first) throw Error::invalid("Invalid comment ID");
+    }
+    if (matches.size() > 1) throw ambiguous();
+    return matches.empty() ? std::nullopt : std::optional(matches.front());
+  };
+  const std::optional<NodeId> found = xml::walk_then_consult<PartIndex>(*doc, walk, use, Kind::comments);
+  if (!found) throw Error::missing("{}", ident);
+  return {package, *part, *found};
 }
 
 }  // namespace tavix::comments

@@ -4,6 +4,7 @@
 // the anchors leaves the package as it was; the records were found to fit when they were planned.
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "comments/anchors.hpp"
@@ -44,7 +45,12 @@ std::int64_t free_comment_id(const Roots& roots, const Xml& main) {
       return index.comment_ids().first_absent(from);
     });
   };
-  const auto free_marker = [&](std::int64_t from) { return free_marker_id(*main.read(), from); };
+  std::optional<MarkerIds> markers;
+  const auto free_marker = [&](std::int64_t from) {
+    const xml::XmlRead doc = main.read();
+    if (!markers) markers.emplace(*doc);
+    return markers->first_absent(*doc, from);
+  };
   // The comments are checked before the markers.
   const std::int64_t first = free_comment(0);
   return first_absent_in_all(std::array{0, 1}, free_marker(first), [&](int pool, std::int64_t from) {

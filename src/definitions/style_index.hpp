@@ -20,11 +20,12 @@ namespace tavix::definitions {
 /// the tree and follows its edits, so that looking a style up costs what the answer holds.
 class StyleIndex {
  public:
-  /// `walk()` the first time `doc` is asked, else `use(const StyleIndex&)` on its index, brought up to date.
-  /// The caller holds the tree's lock, shared or exclusive.
+  /// `walk()` through the styles while `doc` has been asked only a few times, else `use(const StyleIndex&)`
+  /// on its index, brought up to date. The caller holds the tree's lock, shared or exclusive.
   template <class Walk, class Use>
   static auto with(const Document& doc, Walk&& walk, Use&& use) {
-    return xml::walk_then_consult<StyleIndex>(doc, std::forward<Walk>(walk), std::forward<Use>(use));
+    return xml::walks_then_consult<StyleIndex>(doc, doc.children(doc.root()).size(), std::forward<Walk>(walk),
+                                               std::forward<Use>(use));
   }
 
   explicit StyleIndex(const Document& doc) { read(doc); }

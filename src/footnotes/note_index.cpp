@@ -93,28 +93,65 @@ void NoteIndex::unfile(NodeId child) {
   filed_.erase(found);
 }
 
-template <class Use>
-auto with_notes(const Document& doc, Use&& use) {
-  return xml::consult<NoteIndex>(doc, std::forward<Use>(use));
+/// `use(index)`, or `walk(note, kind, number)` on each note in document order in its place while the tree is
+/// asked only a few times.
+template <class Walk, class Use>
+auto with_notes(const Document& doc, Walk&& walk, Use&& use) {
+  const auto walk_notes = [&] {
+    for (const NodeId child : doc.children(doc.root())) {
+      if (!doc.is(child, ns::w, "footnote")) continue;
+      if (!walk(child, doc.attribute(child, ns::w, "type").value_or(regular_kind),
+                text::word_id(doc, child))) {
+        break;
+      }
+    }
+  };
+  return xml::walks_then_consult<NoteIndex>(doc, doc.children(doc.root()).size(), walk_notes,
+                                            std::forward<Use>(use));
 }
 
 }  // namespace
 
 NoteSurvey survey_notes(const Document& doc) {
-  return with_notes(doc, [](const NoteIndex& index) {
-    return NoteSurvey{.has_separator = index.of_kind("separator") > 0,
-                      .has_continuation_separator = index.of_kind("continuationSeparator") > 0,
-                      .largest = index.numbers().largest(),
-                      .has_minus_one = index.numbers().contains(-1),
-                      .has_zero = index.numbers().contains(0)};
-  });
+  NoteSurvey survey;
+  with_notes(
+      doc,
+      [&](NodeId /*note*/, std::string_view kind, std::optional<std::int64_t> number) {
+        survey.has_separator = survey.has_separator || kind == "separator";
+        survey.has_continuation_separator =
+            survey.has_continuation_separator || kind == "continuationSeparator";
+        if (number) {
+          survey.largest = std::max(survey.largest.value_or(*number), *number);
+          survey.has_minus_one = survey.has_minus_one || *number == -1;
+          survey.has_zero = survey.has_zero || *number == 0;
+        }
+        return true;
+      },
+      [&](const NoteIndex& index) {
+        survey = NoteSurvey{.has_separator = index.of_kind("separator") > 0,
+                            .has_continuation_separator = index.of_kind("continuationSeparator") > 0,
+                            .largest = index.numbers().largest(),
+                            .has_minus_one = index.numbers().contains(-1),
+                            .has_zero = index.numbers().contains(0)};
+      });
+  return survey;
 }
 
 std::optional<NodeId> regular_note_numbered(const Document& doc, std::int64_t number) {
-  std::vector<NodeId> notes = with_notes(doc, [&](const NoteIndex& index) { return index.regular(number); });
-  if (notes.empty()) return std::nullopt;
-  xml::sort_records(doc, notes);
-  return notes.front();
+  std::optional<NodeId> found;
+  with_notes(
+      doc,
+      [&](NodeId note, std::string_view kind, std::optional<std::int64_t> read) {
+        if (kind == regular_kind && read == number) found = note;
+        return !found;
+      },
+      [&](const NoteIndex& index) {
+        std::vector<NodeId> notes = index.regular(number);
+        if (notes.empty()) return;
+        xml::sort_records(doc, notes);
+        found = notes.front();
+      });
+  return found;
 }
 
 }  // namespace tavix::footnotes

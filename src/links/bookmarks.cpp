@@ -8,6 +8,8 @@
 #include "links/fields.hpp"
 #include "links/names.hpp"
 #include "links/selection.hpp"
+#include "platform/containers.hpp"
+#include "platform/integers.hpp"
 #include "text/isolate.hpp"
 #include "text/word.hpp"
 #include "text/word_ids.hpp"
@@ -25,24 +27,29 @@ std::int64_t id_of(const Document& doc, NodeId marker) { return text::required_i
 /// What reading every marker of the tree in document order gives: the first that has the name or no valid id
 /// refuses, else the smallest free id. Only when both kinds of refusal are there does it take that reading.
 std::int64_t free_id(const Document& doc, std::string_view name) {
+  const auto read_markers = [&] {
+    IdAllocator ids(0);
+    for (const NodeId id : doc.descendants(doc.root())) {
+      if (!is_start(doc, id) && !is_end(doc, id)) continue;
+      if (doc.attribute(id, ns::w, "name") == name) throw_name_used();
+      ids.take(id_of(doc, id));
+    }
+    return ids.draw();
+  };
   std::optional<std::int64_t> free;
   bool refused_by_name = false;
-  text::with_word_ids(doc, [&](const text::WordIds& ids) {
-    const bool name_used = ids.bookmark_name_used(doc, name);
-    const bool id_invalid = !ids.bookmarks_without_id().empty();
-    if (name_used && id_invalid) return;
-    refused_by_name = name_used;
-    if (!name_used && !id_invalid) free = ids.free_bookmark_id();
-  });
+  text::with_word_ids(
+      doc, [&] { free = read_markers(); },
+      [&](const text::WordIds& ids) {
+        const bool name_used = ids.bookmark_name_used(doc, name);
+        const bool id_invalid = !ids.bookmarks_without_id().empty();
+        refused_by_name = name_used && !id_invalid;
+        if (!name_used && !id_invalid) free = ids.free_bookmark_id();
+      });
   if (free) return *free;
   if (refused_by_name) throw_name_used();
-  for (const NodeId id : doc.descendants(doc.root())) {
-    if (!is_start(doc, id) && !is_end(doc, id)) continue;
-    if (doc.attribute(id, ns::w, "name") == name) throw_name_used();
-    id_of(doc, id);
-  }
-  expect(false, "A marker refuses a new bookmark");
-  return 0;
+  // A marker without a valid id refuses, unless one before it has the name.
+  return read_markers();
 }
 
 /// Whether `node` is `story` or lies inside it.
@@ -108,13 +115,22 @@ std::optional<Bookmark> Bookmarks::find(std::string_view name) const {
   const xml::XmlRead doc = story.xml.read();
   doc->check_live(story.element);
   std::optional<NodeId> start;
-  text::with_word_ids(*doc, [&](const text::WordIds& ids) {
-    for (const NodeId each : ids.bookmark_starts(*doc, name)) {
-      if (!within(*doc, story.element, each)) continue;
-      if (start) throw Error::invalid("Ambiguous bookmark name");
-      start = each;
-    }
-  });
+  const auto ambiguous = [] { return Error::invalid("Ambiguous bookmark name"); };
+  text::with_word_ids(
+      *doc,
+      [&] {
+        start = find_only(
+            doc->descendants(story.element),
+            [&](NodeId id) { return is_start(*doc, id) && doc->attribute(id, ns::w, "name") == name; },
+            ambiguous);
+      },
+      [&](const text::WordIds& ids) {
+        for (const NodeId each : ids.bookmark_starts(*doc, name)) {
+          if (!within(*doc, story.element, each)) continue;
+          if (start) throw ambiguous();
+          start = each;
+        }
+      });
   if (!start) return std::nullopt;
   return Bookmark{story, *start};
 }

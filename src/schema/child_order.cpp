@@ -165,10 +165,11 @@ std::optional<Found> find_position(Document& doc, NodeId parent, const Type& typ
   std::optional<std::vector<Rank>> ranks = child_ranks(doc, parent, &type);
   if (!ranks) return std::nullopt;
   sort_children(doc, parent, *ranks);
-  KnownOrder learnt(doc, parent, &type, *ranks);
-  const std::size_t index = learnt.position(doc, slot);
-  cache->put(doc, std::move(learnt));
-  return Found{index, true};
+  // The list in schema order is read afresh, unless it was placed into before.
+  if (const auto known = cache->get_after_first(doc, parent, &type)) {
+    return Found{known->position(doc, slot), true};
+  }
+  return Found{position_in(doc, parent, *ranks, slot), false};
 }
 
 /// Has the kept order of `parent` learn of runs inserted where `find_position` said.

@@ -225,7 +225,7 @@ class WordIdIndex {
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
-  with_word_ids(doc, {}, use);
+  with_word_ids(doc, std::span<const std::string_view>(), use);
 }
 
 void with_word_ids(const Document& doc, std::span<const std::string_view> /*counted*/,
@@ -233,8 +233,21 @@ void with_word_ids(const Document& doc, std::span<const std::string_view> /*coun
   xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); });
 }
 
+void with_word_ids(const Document& doc, const std::function<void()>& walk,
+                   const std::function<void(const WordIds&)>& use) {
+  xml::walk_then_consult<WordIdIndex>(doc, walk, [&](const WordIdIndex& index) { use(index.ids()); });
+}
+
 RevisionIds::RevisionIds(const Document& doc) {
-  with_word_ids(doc, [&](const WordIds& ids) { used_ = ids.revision_ids(); });
+  const auto read = [&] {
+    auto used = std::make_shared<NumberSet>();
+    for (const NodeId id : doc.descendants(doc.root())) {
+      const std::optional<std::string_view> text = doc.element(id).attribute(ns::w, "id");
+      if (const auto number = text ? revision_reading(*text) : std::nullopt) used->insert(*number);
+    }
+    used_ = std::move(used);
+  };
+  with_word_ids(doc, read, [&](const WordIds& ids) { used_ = ids.revision_ids(); });
 }
 
 }  // namespace tavix::text

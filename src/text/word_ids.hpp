@@ -113,6 +113,12 @@ void with_word_ids(const Document& doc, const std::function<void(const WordIds&)
 void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
                    const std::function<void(const WordIds&)>& use);
 
+/// Runs `use` on the index of `doc`, or the first time the tree is asked, `walk` in its place, which reads
+/// the tree itself for the same answer: a tree asked once costs that walk, and the index is read only when it
+/// is asked again.
+void with_word_ids(const Document& doc, const std::function<void()>& walk,
+                   const std::function<void(const WordIds&)>& use);
+
 /// Ids for new revision elements: from 0 up, each drawn once, and none that a `w:id` of the tree had when
 /// this was made, however the tree changes afterwards.
 class RevisionIds {

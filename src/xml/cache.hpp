@@ -155,7 +155,8 @@ class Cache {
     if (state_ && revision_ != doc.revision() && (!unshared() || !catch_up(doc))) drop();
     if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
     if (state_) return checked(doc, state_, context...);
-    if (budget == never || walked_.load(std::memory_order_relaxed) < budget) {
+    if (budget == never) return nullptr;  // Asked what is kept, which is no walk.
+    if (walked_.load(std::memory_order_relaxed) < budget) {
       walked(1);
       return nullptr;
     }
@@ -323,6 +324,21 @@ auto walk_then_consult(const Document& doc, Walk&& walk, Use&& use, const Contex
   auto& cache = doc.annex().get<Cache<State>>();
   const typename Cache<State>::Snapshot state = cache.get_after_first(doc, context...);
   if (!state) return std::forward<Walk>(walk)();
+  return std::forward<Use>(use)(*state);
+}
+
+/// `walk_then_consult` for a tree asked a few times in one call: `walk()`, which takes about `steps` steps,
+/// until the walks have cost about two of them, since reading the state costs about that much; then
+/// `use(const State&)`. Both give the same answer, and neither runs under the cache's lock.
+template <class State, class Walk, class Use, class... Context>
+auto walks_then_consult(const Document& doc, std::size_t steps, Walk&& walk, Use&& use,
+                        const Context&... context) {
+  auto& cache = doc.annex().get<Cache<State>>();
+  const typename Cache<State>::Snapshot state = cache.get_after_walks(doc, 2 * steps, context...);
+  if (!state) {
+    cache.walked(steps);
+    return std::forward<Walk>(walk)();
+  }
   return std::forward<Use>(use)(*state);
 }
 
