@@ -36,12 +36,7 @@ Document field_code(std::string_view instruction, std::span<const BeginAttribute
 
 /// The element whose text holds `id`: the nearest story around it, else the top of the tree.
 NodeId story_around(const Document& doc, NodeId id) {
-  NodeId top = id;
-  for (const NodeId above : doc.ancestors(id)) {
-    top = above;
-    if (is_one_of(name(doc, above), {"body", "hdr", "ftr", "footnote", "endnote", "comment"})) break;
-  }
-  return top;
+  return enclosing(doc, id, {"body", "hdr", "ftr", "footnote", "endnote", "comment"}).value_or(doc.root());
 }
 
 /// Calls `visit` with each child of the runs at or below `id`, in document order, until it returns false, and
