@@ -47,6 +47,10 @@
 /// walks the tree as far as its answer instead, and the state is read only once the walks have cost about as
 /// much, so that a tree asked a few times costs what the walks touch.
 ///
+/// What a cache follows is a tree by default. It may follow any source whose `revision()` rises with each change
+/// to what its states read: a state of such a source, which has no journal, is read afresh whenever the revision
+/// moves, and needs neither `catch_up` nor `size`.
+///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
 /// `TAVIX_CHECK_CACHES`, each state that a cache hands out is compared, with `==`, with a fresh reading for
 /// the same context, once for each state that catching up or widening made: a difference is an internal
@@ -62,38 +66,43 @@ inline constexpr bool check_caches = true;
 inline constexpr bool check_caches = false;
 #endif
 
-template <class State>
-concept CatchesUp = requires(State& state, const Document& doc, std::span<const NodeId> touched) {
-  { state.catch_up(doc, touched) } -> std::same_as<bool>;
+/// A source whose edits are noted in a journal, through which its states catch up: a tree.
+template <class Source>
+concept Journaled = requires(const Source& source) { source.journal(); };
+
+template <class State, class Source>
+concept CatchesUp = requires(State& state, const Source& source, std::span<const NodeId> touched) {
+  { state.catch_up(source, touched) } -> std::same_as<bool>;
 };
 
-template <class State>
-concept Refreshes = requires(State& state, const Document& doc, NodeId id) { state.refresh(doc, id); };
+template <class State, class Source>
+concept Refreshes = requires(State& state, const Source& source, NodeId id) { state.refresh(source, id); };
 
-template <class State, class... Context>
-concept CacheState = std::constructible_from<State, const Document&, const Context&...> &&
-                     (CatchesUp<State> || Refreshes<State>) && requires(const State& state) {
-                       { state.size() } -> std::convertible_to<std::size_t>;
-                     };
+template <class State, class Source, class... Context>
+concept CacheState = std::constructible_from<State, const Source&, const Context&...> &&
+                     (!Journaled<Source> || ((CatchesUp<State, Source> || Refreshes<State, Source>) &&
+                                             requires(const State& state) {
+                                               { state.size() } -> std::convertible_to<std::size_t>;
+                                             }));
 
-template <class State>
+template <class State, class Source = Document>
 class Cache {
  public:
   using Snapshot = std::shared_ptr<const State>;
 
   /// The state, up to date, read afresh where it must be.
   template <class... Context>
-    requires CacheState<State, Context...>
-  Snapshot get(const Document& doc, const Context&... context) {
-    return obtain(doc, 0, context...);
+    requires CacheState<State, Source, Context...>
+  Snapshot get(const Source& source, const Context&... context) {
+    return obtain(source, 0, context...);
   }
 
   /// `get`, but the first time the tree is asked, none, and nothing is read: the caller walks the tree
   /// instead, so that a tree that is asked once costs no more than a walk through it.
   template <class... Context>
-    requires CacheState<State, Context...>
-  Snapshot get_after_first(const Document& doc, const Context&... context) {
-    return get_after_walks(doc, 1, context...);
+    requires CacheState<State, Source, Context...>
+  Snapshot get_after_first(const Source& source, const Context&... context) {
+    return get_after_walks(source, 1, context...);
   }
 
   /// `get`, but none while the walks made in its place, each ask counting as one step, have taken fewer
@@ -101,73 +110,97 @@ class Cache {
   /// tree that is asked a few times costs what those walks touch, and one asked often costs about one reading
   /// more than its index.
   template <class... Context>
-    requires CacheState<State, Context...>
-  Snapshot get_after_walks(const Document& doc, std::size_t budget, const Context&... context) {
-    return obtain(doc, budget, context...);
+    requires CacheState<State, Source, Context...>
+  Snapshot get_after_walks(const Source& source, std::size_t budget, const Context&... context) {
+    return obtain(source, budget, context...);
   }
 
   void walked(std::size_t steps) noexcept { walked_.fetch_add(steps, std::memory_order_relaxed); }
 
   /// The state up to date if it is kept and can catch up, else none; reads nothing afresh.
   template <class... Context>
-    requires CacheState<State, Context...>
-  Snapshot kept(const Document& doc, const Context&... context) {
-    return obtain(doc, never, context...);
+    requires CacheState<State, Source, Context...>
+  Snapshot kept(const Source& source, const Context&... context) {
+    return obtain(source, never, context...);
   }
 
   /// Keeps `state`, which holds for the tree as it stands.
-  void put(const Document& doc, State state) {
+  void put(const Source& source, State state) {
+    const Stamp stamp = stamp_of(source);
     auto made = std::make_shared<State>(std::move(state));
     const std::unique_lock lock(mutex_);
     state_ = std::move(made);
-    settle(doc);
+    settle(stamp);
   }
 
-  /// Has `change(State&, touched)` bring the state into step with edits that the caller made and knows of,
-  /// `touched` being what the journal noted since. Where `change` returns false, or a snapshot of the state
-  /// is held, or nothing is kept, or the state is too far behind, it is dropped, to be read afresh.
+  /// Has `change` bring the state into step with edits that the caller made and knows of: `change(State&,
+  /// touched)`, `touched` being what the journal noted since, or `change(State&)` where the source has no
+  /// journal. Where `change` returns false, or a snapshot of the state is held, or nothing is kept, or the
+  /// state is too far behind, it is dropped, to be read afresh.
   template <class Change>
-  void update(const Document& doc, Change&& change) {
+  void update(const Source& source, Change&& change) {
+    const Stamp stamp = stamp_of(source);
     const std::unique_lock lock(mutex_);
-    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!state_ || !unshared() || !touched || behind(*touched)) return drop();
+    if (!state_ || !unshared()) return drop();
     try {
-      if (!change(*state_, *touched)) return drop();
+      if constexpr (Journaled<Source>) {
+        const std::optional<std::span<const NodeId>> touched = source.journal().since(stamp_.cursor);
+        if (!touched || behind(*touched) || !change(*state_, *touched)) return drop();
+      } else {
+        if (!change(*state_)) return drop();
+      }
     } catch (...) {
       drop();
       throw;
     }
-    settle(doc);
+    settle(stamp);
   }
 
  private:
   /// A budget of walks that never builds the state.
   static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
 
+  /// Where the source stood when a state was last in step with it.
+  struct Stamp {
+    std::uint64_t revision = 0;
+    Journal::Cursor cursor = 0;
+  };
+
+  /// Taken before the source is read, so that an edit made meanwhile, by a holder of another lock than the
+  /// caller's, is seen next time.
+  static Stamp stamp_of(const Source& source) {
+    if constexpr (Journaled<Source>) {
+      return {source.revision(), source.journal().follow()};
+    } else {
+      return {source.revision()};
+    }
+  }
+
   template <class... Context>
-  Snapshot obtain(const Document& doc, std::size_t budget, const Context&... context) {
+  Snapshot obtain(const Source& source, std::size_t budget, const Context&... context) {
     {
       const std::shared_lock lock(mutex_);
-      if (current(doc, context...)) return checked(doc, state_, context...);
+      if (current(source, context...)) return checked(source, state_, context...);
     }
     const std::unique_lock lock(mutex_);
-    if (current(doc, context...)) return checked(doc, state_, context...);
-    if (state_ && revision_ != doc.revision() && (!unshared() || !catch_up(doc))) drop();
-    if (state_ && !serves(*state_, context...) && !widen(doc, context...)) drop();
-    if (state_) return checked(doc, state_, context...);
+    if (current(source, context...)) return checked(source, state_, context...);
+    if (state_ && stamp_.revision != source.revision() && (!unshared() || !catch_up(source))) drop();
+    if (state_ && !serves(*state_, context...) && !widen(source, context...)) drop();
+    if (state_) return checked(source, state_, context...);
     if (budget == never) return nullptr;  // Asked what is kept, which is no walk.
     if (walked_.load(std::memory_order_relaxed) < budget) {
       walked(1);
       return nullptr;
     }
-    state_ = std::make_shared<State>(doc, context...);
-    settle(doc);
+    const Stamp stamp = stamp_of(source);
+    state_ = std::make_shared<State>(source, context...);
+    settle(stamp);
     return state_;
   }
 
   template <class... Context>
-  bool current(const Document& doc, const Context&... context) const {
-    return state_ && revision_ == doc.revision() && serves(*state_, context...);
+  bool current(const Source& source, const Context&... context) const {
+    return state_ && stamp_.revision == source.revision() && serves(*state_, context...);
   }
 
   template <class... Context>
@@ -181,12 +214,12 @@ class Cache {
 
   /// Has a state that is in step with the tree serve another context in place. False where it cannot.
   template <class... Context>
-  bool widen(const Document& doc, const Context&... context) {
-    if constexpr (requires(State& state) { state.serve(doc, context...); }) {
+  bool widen(const Source& source, const Context&... context) {
+    if constexpr (requires(State& state) { state.serve(source, context...); }) {
       if (!unshared()) return false;
       compared_ = false;
       try {
-        state_->serve(doc, context...);
+        state_->serve(source, context...);
       } catch (...) {
         drop();
         throw;
@@ -197,22 +230,28 @@ class Cache {
     }
   }
 
-  /// Under the exclusive lock, with a state that no snapshot shares.
-  bool catch_up(const Document& doc) {
-    const std::optional<std::span<const NodeId>> touched = doc.journal().since(cursor_);
-    if (!touched || behind(*touched)) return false;
-    try {
-      if constexpr (CatchesUp<State>) {
-        if (!state_->catch_up(doc, *touched)) return false;
-      } else {
-        for (const NodeId id : *touched) state_->refresh(doc, id);
+  /// Under the exclusive lock, with a state that no snapshot shares. A state whose source has no journal
+  /// cannot catch up.
+  bool catch_up(const Source& source) {
+    if constexpr (Journaled<Source>) {
+      const Stamp stamp = stamp_of(source);
+      const std::optional<std::span<const NodeId>> touched = source.journal().since(stamp_.cursor);
+      if (!touched || behind(*touched)) return false;
+      try {
+        if constexpr (CatchesUp<State, Source>) {
+          if (!state_->catch_up(source, *touched)) return false;
+        } else {
+          for (const NodeId id : *touched) state_->refresh(source, id);
+        }
+      } catch (...) {
+        drop();
+        throw;
       }
-    } catch (...) {
-      drop();
-      throw;
+      settle(stamp);
+      return true;
+    } else {
+      return false;
     }
-    settle(doc);
-    return true;
   }
 
   /// Whether catching up entry by entry would cost more than reading afresh.
@@ -220,10 +259,9 @@ class Cache {
     return touched.size() > state_->size() + catch_up_slack;
   }
 
-  void settle(const Document& doc) {
+  void settle(const Stamp& stamp) {
     compared_ = false;
-    cursor_ = doc.journal().follow();
-    revision_ = doc.revision();
+    stamp_ = stamp;
   }
 
   void drop() noexcept { state_.reset(); }
@@ -234,12 +272,12 @@ class Cache {
   bool unshared() const noexcept { return state_.use_count() == 1; }
 
   template <class... Context>
-  Snapshot checked(const Document& doc, Snapshot state, const Context&... context) {
+  Snapshot checked(const Source& source, Snapshot state, const Context&... context) {
     if constexpr (check_caches) {
       static_assert(std::equality_comparable<State>, "Each state can be compared with a fresh reading");
       // Once for each state that the cache came to, since it stays as it is while the tree does.
       if (compared_.exchange(true)) return state;
-      if (!(*state == State(doc, context...))) {
+      if (!(*state == State(source, context...))) {
         internal_error(std::string("A kept state is what a fresh reading gives: ") + typeid(State).name());
       }
     }
@@ -248,8 +286,7 @@ class Cache {
 
   std::shared_mutex mutex_;
   std::shared_ptr<State> state_;  ///< None until read, and once dropped.
-  std::uint64_t revision_ = 0;    ///< Of the tree, when `state_` was last in step.
-  Journal::Cursor cursor_ = 0;
+  Stamp stamp_;                   ///< Of the source, when `state_` was last in step.
   std::atomic<std::size_t> walked_ = 0;  ///< The steps of the walks made in place of the state.
   std::atomic<bool> compared_ = false;   ///< With a fresh reading, since the state last changed.
 };
