@@ -228,13 +228,12 @@ xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, Vie
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
-/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`. Gives the
-/// rows walked.
+/// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`, into
+/// `scratch`. Gives the rows walked.
 std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                        const std::function<bool(const RowPlace&)>& visit) {
+                        const std::function<bool(const RowPlace&)>& visit, Projection& scratch) {
   std::optional<std::size_t> end;  // Of the row before.
   bool hid_mark = false;
-  Projection scratch;
   std::size_t steps = 0;
   for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
     ++steps;
@@ -254,11 +253,11 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
 }  // namespace
 
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                  const std::function<bool(const RowPlace&)>& visit) {
+                  const std::function<bool(const RowPlace&)>& visit, Projection& scratch) {
   const auto cache = rows_cache(doc, story, view);
   const auto rows = kept_rows(doc, story, view, *cache);
   if (!rows) {
-    cache->walked(walk_places(doc, story, view, offset, detail, visit));
+    cache->walked(walk_places(doc, story, view, offset, detail, visit, scratch));
     return;
   }
   std::size_t index = rows->first_ending_at_or_after(offset);
@@ -278,10 +277,14 @@ bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t o
   const auto cache = rows_cache(doc, story, view);
   if (const auto rows = kept_rows(doc, story, view, *cache)) return rows->length() >= offset;
   bool reached = offset == 0;
-  cache->walked(walk_places(doc, story, view, offset, Detail::text, [&](const RowPlace&) {
-    reached = true;
-    return false;
-  }));
+  Projection scratch;
+  cache->walked(walk_places(
+      doc, story, view, offset, Detail::text,
+      [&](const RowPlace&) {
+        reached = true;
+        return false;
+      },
+      scratch));
   return reached;
 }
 
@@ -292,10 +295,14 @@ std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View
     return row ? std::optional(rows->start(*row)) : std::nullopt;
   }
   std::optional<std::size_t> start;
-  cache->walked(walk_places(doc, story, view, 0, Detail::text, [&](const RowPlace& place) {
-    if (place.paragraph == paragraph) start = place.start;
-    return !start;
-  }));
+  Projection scratch;
+  cache->walked(walk_places(
+      doc, story, view, 0, Detail::text,
+      [&](const RowPlace& place) {
+        if (place.paragraph == paragraph) start = place.start;
+        return !start;
+      },
+      scratch));
   return start;
 }
 

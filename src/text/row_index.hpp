@@ -21,17 +21,18 @@ struct RowPlace {
   std::optional<NodeId> paragraph;  ///< None for an opaque block.
   std::size_t start = 0;
   std::size_t length = 0;
-  /// The paragraph projected at the detail asked for, where the walk that found the row projected it; the
-  /// visitor may take it. Null otherwise.
-  Projection* projection = nullptr;
+  /// The paragraph projected at the detail asked for, into the caller's scratch projection, where the walk
+  /// that found the row projected it. Null otherwise.
+  const Projection* projection = nullptr;
 
   std::size_t end() const noexcept { return start + length; }
 };
 
 /// Shows `visit` the rows of `story`, a story container, from the first that ends at or after `offset`, for
-/// as long as it returns true. `visit` may read the tree, and ask the index again.
+/// as long as it returns true. `visit` may read the tree, and ask the index again. A walk through the story
+/// projects each paragraph into `scratch`, which the rows it shows then point to.
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                  const std::function<bool(const RowPlace&)>& visit);
+                  const std::function<bool(const RowPlace&)>& visit, Projection& scratch);
 
 /// Whether the text of a story container is at least `offset` long.
 bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset);

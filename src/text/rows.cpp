@@ -74,16 +74,19 @@ void scan_rows_from(const Document& doc, NodeId story, View view, std::size_t of
     return;
   }
   Row row;
-  visit_places(doc, story, view, offset, detail, [&](const RowPlace& place) {
-    if (place.projection != nullptr) {
-      row.paragraph = place.paragraph;
-      row.start = place.start;
-      std::swap(row.projection, *place.projection);
-    } else {
-      fill(doc, view, detail, place.paragraph, place.start, row);
-    }
-    return visit(row);
-  });
+  // A walk projects straight into the row.
+  visit_places(
+      doc, story, view, offset, detail,
+      [&](const RowPlace& place) {
+        if (place.projection != nullptr) {
+          row.paragraph = place.paragraph;
+          row.start = place.start;
+        } else {
+          fill(doc, view, detail, place.paragraph, place.start, row);
+        }
+        return visit(row);
+      },
+      row.projection);
 }
 
 std::size_t story_length(const Document& doc, NodeId story, View view) {
