@@ -231,7 +231,7 @@ xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, Vie
 /// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`, into
 /// `scratch`. Gives the rows walked.
 std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                        const std::function<bool(const RowPlace&)>& visit, Projection& scratch) {
+                        FunctionRef<bool(const RowPlace&)> visit, Projection& scratch) {
   std::optional<std::size_t> end;  // Of the row before.
   bool hid_mark = false;
   std::size_t steps = 0;
@@ -253,7 +253,7 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
 }  // namespace
 
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                  const std::function<bool(const RowPlace&)>& visit, Projection& scratch) {
+                  FunctionRef<bool(const RowPlace&)> visit, Projection& scratch) {
   const auto cache = rows_cache(doc, story, view);
   const auto rows = kept_rows(doc, story, view, *cache);
   if (!rows) {

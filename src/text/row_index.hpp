@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 
+#include "platform/function_ref.hpp"
 #include "text/projection.hpp"
 
 /// Where the rows of a story container stand in its text, kept with the tree between calls, so that a call
@@ -32,7 +32,7 @@ struct RowPlace {
 /// as long as it returns true. `visit` may read the tree, and ask the index again. A walk through the story
 /// projects each paragraph into `scratch`, which the rows it shows then point to.
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
-                  const std::function<bool(const RowPlace&)>& visit, Projection& scratch);
+                  FunctionRef<bool(const RowPlace&)> visit, Projection& scratch);
 
 /// Whether the text of a story container is at least `offset` long.
 bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset);

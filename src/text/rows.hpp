@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/function_ref.hpp"
 #include "text/projection.hpp"
 
 /// A story as rows of text: one for each paragraph, in tables too, and one for each block of any other kind.
@@ -26,12 +26,12 @@ struct Row {
   std::string_view separator(std::size_t reached) const noexcept { return start > reached ? "\n" : ""; }
 };
 
-using RowVisitor = std::function<bool(const Row&)>;
+using RowVisitor = FunctionRef<bool(const Row&)>;
 
 /// Shows `visit` the blocks of a story container in order, for as long as it returns true: a paragraph,
 /// with whether the element before it among its siblings is a paragraph too, or none for an opaque block.
 /// Descends into the containers within, and passes over properties.
-using BlockVisitor = std::function<bool(std::optional<NodeId> paragraph, bool follows_paragraph)>;
+using BlockVisitor = FunctionRef<bool(std::optional<NodeId> paragraph, bool follows_paragraph)>;
 bool for_each_block(const Document& doc, NodeId container, const BlockVisitor& visit);
 
 /// Whether the view hides the mark of a paragraph, which then joins the next without a newline.

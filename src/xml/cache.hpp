@@ -181,6 +181,8 @@ class Cache {
     {
       const std::shared_lock lock(mutex_);
       if (current(source, context...)) return checked(source, state_, context...);
+      // A walk in place of a state that was never read, or was dropped, needs nothing exclusive.
+      if (!state_ && (budget == never || walks_first(budget))) return nullptr;
     }
     const std::unique_lock lock(mutex_);
     if (current(source, context...)) return checked(source, state_, context...);
@@ -188,14 +190,18 @@ class Cache {
     if (state_ && !serves(*state_, context...) && !widen(source, context...)) drop();
     if (state_) return checked(source, state_, context...);
     if (budget == never) return nullptr;  // Asked what is kept, which is no walk.
-    if (walked_.load(std::memory_order_relaxed) < budget) {
-      walked(1);
-      return nullptr;
-    }
+    if (walks_first(budget)) return nullptr;
     const Stamp stamp = stamp_of(source);
     state_ = std::make_shared<State>(source, context...);
     settle(stamp);
     return state_;
+  }
+
+  /// Whether the walks have cost less than `budget`, and so the caller walks again, which counts as a step.
+  bool walks_first(std::size_t budget) noexcept {
+    if (walked_.load(std::memory_order_relaxed) >= budget) return false;
+    walked(1);
+    return true;
   }
 
   template <class... Context>
