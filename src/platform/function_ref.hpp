@@ -23,7 +23,8 @@ class FunctionRef<Result(Args...)> {
   FunctionRef(Callable&& callable) noexcept
       : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
         call_([](void* lent, Args... args) -> Result {
-          return std::invoke(*static_cast<std::remove_reference_t<Callable>*>(lent), std::forward<Args>(args)...);
+          return std::invoke(*static_cast<std::remove_reference_t<Callable>*>(lent),
+                             std::forward<Args>(args)...);
         }) {}
 
   Result operator()(Args... args) const { return call_(callable_, std::forward<Args>(args)...); }

@@ -47,9 +47,9 @@
 /// walks the tree as far as its answer instead, and the state is read only once the walks have cost about as
 /// much, so that a tree asked a few times costs what the walks touch.
 ///
-/// What a cache follows is a tree by default. It may follow any source whose `revision()` rises with each change
-/// to what its states read: a state of such a source, which has no journal, is read afresh whenever the revision
-/// moves, and needs neither `catch_up` nor `size`.
+/// What a cache follows is a tree by default. It may follow any source whose `revision()` rises with each
+/// change to what its states read: a state of such a source, which has no journal, is read afresh whenever
+/// the revision moves, and needs neither `catch_up` nor `size`.
 ///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
 /// `TAVIX_CHECK_CACHES`, each state that a cache hands out is compared, with `==`, with a fresh reading for
@@ -291,8 +291,8 @@ class Cache {
   }
 
   std::shared_mutex mutex_;
-  std::shared_ptr<State> state_;  ///< None until read, and once dropped.
-  Stamp stamp_;                   ///< Of the source, when `state_` was last in step.
+  std::shared_ptr<State> state_;         ///< None until read, and once dropped.
+  Stamp stamp_;                          ///< Of the source, when `state_` was last in step.
   std::atomic<std::size_t> walked_ = 0;  ///< The steps of the walks made in place of the state.
   std::atomic<bool> compared_ = false;   ///< With a fresh reading, since the state last changed.
 };
