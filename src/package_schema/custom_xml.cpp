@@ -48,9 +48,9 @@ std::optional<std::string> properties_key(const Document& properties) {
   return unicode::uppercased(*id);
 }
 
-/// What the items of a package are read from: the package, and the properties parts that were read, whose edits
-/// the package's revision does not count. Their count is read once, when a call starts and before any tree is,
-/// so that an edit which comes while they are read is seen by the next call.
+/// What the items of a package are read from: the package, and the properties parts that were read, whose
+/// edits the package's revision does not count. Their count is read once, when a call starts and before any
+/// tree is, so that an edit which comes while they are read is seen by the next call.
 struct ItemsSource {
   PackageData& data;
   const xml::EditCounter& edits;  ///< Of the properties parts read.
@@ -104,8 +104,7 @@ class CustomXmlItems {
     };
     const auto mine = read_by_both(keys_);
     const auto theirs = read_by_both(other.keys_);
-    return targets_ == other.targets_ &&
-           std::ranges::equal(mine, theirs, [](const auto& a, const auto& b) {
+    return targets_ == other.targets_ && std::ranges::equal(mine, theirs, [](const auto& a, const auto& b) {
              return a.first == b.first && a.second->part == b.second->part;
            });
   }
@@ -164,14 +163,15 @@ std::pair<std::string, std::string> free_uris(const PackageData& data) {
 }
 
 /// Adds an item and its properties, and gives the item's name and the target of its relationship.
-std::pair<std::string, std::string> add_item(PackageData& data, const Bytes& content, const Bytes& properties) {
+std::pair<std::string, std::string> add_item(PackageData& data, const Bytes& content,
+                                             const Bytes& properties) {
   const auto [item_uri, properties_uri] = free_uris(data);
   data.add_part(item_uri, "application/xml", content);
   data.add_part(properties_uri, properties_type().content_type.value(), properties);
   data.add_relationship(item_uri, properties_type().relationship_type.value(), properties_uri,
                         TargetMode::internal);
-  const std::string id =
-      data.add_relationship(data.main(), item_type().relationship_type.value(), item_uri, TargetMode::internal);
+  const std::string id = data.add_relationship(data.main(), item_type().relationship_type.value(), item_uri,
+                                               TargetMode::internal);
   return {item_uri, data.find_relationship(data.main(), id)->target};
 }
 
