@@ -106,7 +106,7 @@ def edit_styles(rng, package):
     if not found:
         return
     target = rng.choice(found)
-    match rng.randrange(8):
+    match rng.randrange(9):
         case 0:
             xml.delete(target)
         case 1:
@@ -128,6 +128,8 @@ def edit_styles(rng, package):
         case 7:
             # A new document element, whose nodes all have new ids.
             xml.replace_node(xml.root, xml.subtree_bytes(xml.root))
+        case 8:
+            xml.set_attribute(target, W, "type", rng.choice(KINDS[1:]), "w")
 
 
 def edit_numbering(rng, package):

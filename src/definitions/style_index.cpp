@@ -30,6 +30,25 @@ xml::NameCensus::Held StyleIndex::styles_with_id(const Document& doc, std::strin
   return with(doc, walk, [&](const StyleIndex& index) { return index.id_census_.held(id); });
 }
 
+bool StyleIndex::operator==(const StyleIndex& other) const {
+  const auto text = [](const std::string* kept) {
+    return kept == nullptr ? std::nullopt : std::optional<std::string_view>(*kept);
+  };
+  bool same = true;
+  std::size_t mine = 0;
+  entries_.for_each([&](NodeId style, const Entry& entry) {
+    ++mine;
+    const Entry* theirs = other.entries_.find(style);
+    same = same && theirs != nullptr && text(entry.id) == text(theirs->id) &&
+           text(entry.name) == text(theirs->name) && entry.kind == theirs->kind &&
+           entry.has_several_names == theirs->has_several_names;
+  });
+  std::size_t theirs = 0;
+  other.entries_.for_each([&](NodeId, const Entry&) { ++theirs; });
+  return same && mine == theirs && several_names_ == other.several_names_ && id_census_ == other.id_census_ &&
+         name_census_ == other.name_census_;
+}
+
 std::optional<std::vector<NodeId>> StyleIndex::with_name(std::string_view name) const {
   if (several_names_ > 0) return std::nullopt;
   return name_census_.holders(name);

@@ -31,10 +31,7 @@ class StyleIndex {
   explicit StyleIndex(const Document& doc) { read(doc); }
   void refresh(const Document& doc, NodeId id);
   std::size_t size() const noexcept { return doc_children_; }
-  bool operator==(const StyleIndex& other) const {
-    return several_names_ == other.several_names_ && id_census_ == other.id_census_ &&
-           name_census_ == other.name_census_;
-  }
+  bool operator==(const StyleIndex& other) const;
 
   /// How many styles have `id` as their `w:styleId`, and one of them, from the index of `doc` or a walk.
   static xml::NameCensus::Held styles_with_id(const Document& doc, std::string_view id);

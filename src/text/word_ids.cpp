@@ -1,6 +1,7 @@
 #include "text/word_ids.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,7 +92,8 @@ class WordIdIndex {
 
   std::size_t size() const noexcept { return entries_.size(); }
 
-  /// Whether both read the same elements alike. Each numbers the names it met in its own order.
+  /// Whether both read the same elements alike, and file and count them alike. Each numbers the names it met
+  /// in its own order, so that kinds are compared by name.
   bool operator==(const WordIdIndex& other) const {
     const auto same_entries = std::ranges::all_of(entries_, [&](const auto& each) {
       const auto found = other.entries_.find(each.first);
@@ -100,12 +102,9 @@ class WordIdIndex {
       theirs.kind = each.second.kind;
       return name_of(each.second.kind) == other.name_of(found->second.kind) && theirs == each.second;
     });
-    const auto same_counts = std::ranges::all_of(ids_.counted_, [&](const auto& each) {
-      const auto kind = other.ids_.kinds_.find(name_of(each.first));
-      const WordIds::Counted* theirs =
-          kind == other.ids_.kinds_.end() ? nullptr : find_value(other.ids_.counted_, kind->second);
-      return theirs == nullptr ||
-             (theirs->numbers == each.second.numbers && theirs->malformed == each.second.malformed);
+    const auto same_counts = std::ranges::equal(counts(), other.counts(), [](const auto& a, const auto& b) {
+      return a.first == b.first && a.second->numbers == b.second->numbers &&
+             a.second->malformed == b.second->malformed;
     });
     std::vector<NodeId> these = ids_.bookmarks_without_id_;
     std::vector<NodeId> those = other.ids_.bookmarks_without_id_;
@@ -114,8 +113,8 @@ class WordIdIndex {
     return entries_.size() == other.entries_.size() && same_entries && same_counts && these == those &&
            *ids_.revision_ids_ == *other.ids_.revision_ids_ &&
            ids_.bookmark_ids_ == other.ids_.bookmark_ids_ &&
-           ids_.by_number_.size() == other.ids_.by_number_.size() &&
-           ids_.by_name_.size() == other.ids_.by_name_.size();
+           filing(ids_.by_number_) == other.filing(other.ids_.by_number_) &&
+           filing(ids_.by_name_) == other.filing(other.ids_.by_name_);
   }
 
   const WordIds& ids() const noexcept { return ids_; }
@@ -133,6 +132,25 @@ class WordIdIndex {
   };
 
   std::string_view name_of(WordIds::Kind kind) const { return *ids_.kind_names_[kind]; }
+
+  /// The elements filed under each key of `map`, its kind by name, in the order of their ids.
+  std::map<std::pair<std::string_view, std::int64_t>, std::vector<NodeId>> filing(
+      const WordIds::Multimap& map) const {
+    std::map<std::pair<std::string_view, std::int64_t>, std::vector<NodeId>> filed;
+    for (const auto& [key, id] : map) filed[{name_of(key.kind), key.value}].push_back(id);
+    for (auto& [key, ids] : filed) std::ranges::sort(ids);
+    return filed;
+  }
+
+  /// The ids counted for each name of which some element has one: a name whose elements all went may keep
+  /// an empty count.
+  std::map<std::string_view, const WordIds::Counted*> counts() const {
+    std::map<std::string_view, const WordIds::Counted*> counted;
+    for (const auto& [kind, each] : ids_.counted_) {
+      if (!each.numbers.empty() || each.malformed > 0) counted.emplace(name_of(kind), &each);
+    }
+    return counted;
+  }
 
   WordIds::Kind kind_of(std::string_view local) {
     const auto known = ids_.kinds_.find(local);

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -53,8 +54,9 @@
 ///
 /// The caller holds the tree's lock, shared or exclusive, for as long as it holds a snapshot. Built with
 /// `TAVIX_CHECK_CACHES`, each state that a cache hands out is compared, with `==`, with a fresh reading for
-/// the same context, once for each state that catching up or widening made: a difference is an internal
-/// error. `==` holds where both give the same answers.
+/// the same context, once for each state that catching up or widening made and each context that it is asked
+/// for in turn: a difference, or a fresh reading that throws, is an internal error. `==` holds where both
+/// give the same answers.
 namespace tavix::xml {
 
 /// How many journal entries beyond its size a state may be behind and still catch up entry by entry.
@@ -160,6 +162,9 @@ class Cache {
   /// A budget of walks that never builds the state.
   static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
 
+  /// No context compared yet.
+  static constexpr std::size_t none = 0;
+
   /// Where the source stood when a state was last in step with it.
   struct Stamp {
     std::uint64_t revision = 0;
@@ -223,7 +228,7 @@ class Cache {
   bool widen(const Source& source, const Context&... context) {
     if constexpr (requires(State& state) { state.serve(source, context...); }) {
       if (!unshared()) return false;
-      compared_ = false;
+      compared_ = none;
       try {
         state_->serve(source, context...);
       } catch (...) {
@@ -266,7 +271,7 @@ class Cache {
   }
 
   void settle(const Stamp& stamp) {
-    compared_ = false;
+    compared_ = none;
     stamp_ = stamp;
   }
 
@@ -281,20 +286,39 @@ class Cache {
   Snapshot checked(const Source& source, Snapshot state, const Context&... context) {
     if constexpr (check_caches) {
       static_assert(std::equality_comparable<State>, "Each state can be compared with a fresh reading");
-      // Once for each state that the cache came to, since it stays as it is while the tree does.
-      if (compared_.exchange(true)) return state;
-      if (!(*state == State(source, context...))) {
+      // Once for each state that the cache came to, since it stays as it is while the tree does, and again
+      // for each other context that it is asked for: a state that serves several (a table's rows and its
+      // grid, the custom XML items read so far) answers for each what a fresh reading for it gives.
+      const std::size_t asked = context_hash(context...);
+      if (compared_.exchange(asked) == asked) return state;
+      const auto fresh = [&] {
+        try {
+          return State(source, context...);
+        } catch (const Error& error) {
+          internal_error("A fresh reading gives what a kept state gives, not: " + error.message());
+        }
+      };
+      if (!(*state == fresh())) {
         internal_error(std::string("A kept state is what a fresh reading gives: ") + typeid(State).name());
       }
     }
     return state;
   }
 
+  /// Stands for a context among those that a state was compared for; never `none`.
+  template <class... Context>
+  static std::size_t context_hash(const Context&... context) {
+    std::size_t hash = 0xcbf29ce484222325U;
+    ((hash = (hash ^ std::hash<Context>{}(context)) * 0x100000001b3U), ...);
+    return hash == none ? hash + 1 : hash;
+  }
+
   std::shared_mutex mutex_;
   std::shared_ptr<State> state_;         ///< None until read, and once dropped.
   Stamp stamp_;                          ///< Of the source, when `state_` was last in step.
   std::atomic<std::size_t> walked_ = 0;  ///< The steps of the walks made in place of the state.
-  std::atomic<bool> compared_ = false;   ///< With a fresh reading, since the state last changed.
+  /// The context last compared with a fresh reading since the state last changed, or `none`.
+  std::atomic<std::size_t> compared_ = none;
 };
 
 /// Whether two maps hold the same keys, each with the same nodes in any order: `==` of states that file

@@ -32,6 +32,14 @@ class NodeTable {
   }
   const Value* find(NodeId id) const { return const_cast<NodeTable*>(this)->find(id); }
 
+  /// `visit(id, value)` for each node that has a value, in the order of the ids.
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (std::size_t slot = 0; slot < where_.size(); ++slot) {
+      if (where_[slot] != 0) visit(static_cast<NodeId>(slot), values_[where_[slot] - 1]);
+    }
+  }
+
   /// Requires `id` to have no value.
   void insert(NodeId id, Value value) {
     std::uint32_t place = 0;
