@@ -28,6 +28,9 @@ class StyleIndex {
                                                std::forward<Use>(use));
   }
 
+  /// Entering a style in the index costs about as much as comparing the ids of sixteen in a walk.
+  static constexpr std::size_t walks_per_reading = 16;
+
   explicit StyleIndex(const Document& doc) { read(doc); }
   void refresh(const Document& doc, NodeId id);
   std::size_t size() const noexcept { return doc_children_; }

@@ -394,14 +394,26 @@ auto walk_then_consult(const Document& doc, Walk&& walk, Use&& use, const Contex
   return std::forward<Use>(use)(*state);
 }
 
+/// How many walks through a tree cost about as much as reading a state of that type: two, unless the state
+/// says otherwise with `static constexpr std::size_t walks_per_reading`.
+template <class State>
+constexpr std::size_t walks_per_reading = [] {
+  if constexpr (requires { State::walks_per_reading; }) {
+    return State::walks_per_reading;
+  } else {
+    return std::size_t{2};
+  }
+}();
+
 /// `walk_then_consult` for a tree asked a few times in one call: `walk()`, which takes about `steps` steps,
-/// until the walks have cost about two of them, since reading the state costs about that much; then
-/// `use(const State&)`. Both give the same answer, and neither runs under the cache's lock.
+/// until the walks have cost about as much as reading the state (`walks_per_reading`); then `use(const
+/// State&)`. Both give the same answer, and neither runs under the cache's lock.
 template <class State, class Walk, class Use, class... Context>
 auto walks_then_consult(const Document& doc, std::size_t steps, Walk&& walk, Use&& use,
                         const Context&... context) {
   auto& cache = doc.annex().get<Cache<State>>();
-  const typename Cache<State>::Snapshot state = cache.get_after_walks(doc, 2 * steps, context...);
+  const typename Cache<State>::Snapshot state =
+      cache.get_after_walks(doc, walks_per_reading<State> * steps, context...);
   if (!state) {
     cache.walked(steps);
     return std::forward<Walk>(walk)();
