@@ -31,7 +31,8 @@ class Shape {
   /// With `checked`, what `grid` gives, or what it throws.
   Shape(const Document& doc, NodeId table, bool checked)
       : table_(table), shape_{.rows = text::children_named(doc, table, "tr")}, by_id_(shape_.rows) {
-    std::ranges::sort(by_id_);
+    // The rows of a table as parsed are in the order of their ids already.
+    if (!std::ranges::is_sorted(by_id_)) std::ranges::sort(by_id_);
     serve(doc, table, checked);
   }
 

@@ -94,7 +94,7 @@ void Document::undo(UndoLog::Entry& entry) noexcept {
 
 void Document::forget_undo() noexcept {
   if (undo_->entries.capacity() > kept_log_capacity) {
-    undo_->entries = std::vector<UndoLog::Entry>();
+    undo_->entries = UndoLog::Entries();
   } else {
     undo_->entries.clear();
   }

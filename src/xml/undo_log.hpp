@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/blocks.hpp"
 #include "xml/bindings.hpp"
 #include "xml/node.hpp"
 #include "xml/node_id.hpp"
@@ -96,7 +97,9 @@ struct UndoLog {
 
   bool recording = false;
   std::size_t slots = 0;  ///< The slot count at the checkpoint: ids from here on are new.
-  std::vector<Entry> entries;
+  /// From blocks: a request this large from the shared heap would make it consolidate what other code freed.
+  using Entries = std::vector<Entry, blocks::Allocator<Entry>>;
+  Entries entries;
   Changed changed_kinds;
 };
 
