@@ -126,15 +126,6 @@ class Cache {
     return obtain(source, never, context...);
   }
 
-  /// Keeps `state`, which holds for the tree as it stands.
-  void put(const Source& source, State state) {
-    const Stamp stamp = stamp_of(source);
-    auto made = std::make_shared<State>(std::move(state));
-    const std::unique_lock lock(mutex_);
-    state_ = std::move(made);
-    settle(stamp);
-  }
-
   /// Has `change` bring the state into step with edits that the caller made and knows of: `change(State&,
   /// touched)`, `touched` being what the journal noted since, or `change(State&)` where the source has no
   /// journal. Where `change` returns false, or a snapshot of the state is held, or nothing is kept, or the
