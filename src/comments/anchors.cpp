@@ -91,7 +91,7 @@ MarkerIds::MarkerIds(const Document& doc) {
 std::int64_t MarkerIds::first_absent(const Document& doc, std::int64_t from) const {
   if (read_) return read_->first_absent(from);
   std::int64_t free = from;
-  text::with_word_ids(doc, marker_names, [&](const text::WordIds& ids) {
+  text::with_word_ids(doc, [&](const text::WordIds& ids) {
     free = first_absent_in_all(marker_names, from, [&](std::string_view local, std::int64_t number) {
       return ids.numbers(local).first_absent(number);
     });

@@ -37,7 +37,6 @@ using Records = std::vector<std::pair<Kind, Document>>;
 
 /// The smallest id that neither a comment nor a stray anchor has.
 std::int64_t free_comment_id(const Roots& roots, const Xml& main) {
-  constexpr std::string_view invalid_id = "Invalid comment ID";
   // Where the part has no index yet, one walk reads the ids for the whole call, which asks several times.
   std::optional<NumberSet> walked;
   const auto free_comment = [&](std::int64_t from) {
@@ -47,16 +46,14 @@ std::int64_t free_comment_id(const Roots& roots, const Xml& main) {
     const auto walk = [&] {
       walked.emplace();
       for (const NodeId comment : text::children_named(*doc, doc->root(), "comment")) {
-        const std::optional<std::int64_t> id = text::word_id(*doc, comment);
-        if (!id) throw Error::invalid(invalid_id);
-        walked->insert(*id);
+        walked->insert(comment_id(*doc, comment));
       }
       return walked->first_absent(from);
     };
     return xml::walk_then_consult<PartIndex>(
         *doc, walk,
         [&](const PartIndex& index) {
-          if (!index.comments_without_id().empty()) throw Error::invalid(invalid_id);
+          if (!index.comments_without_id().empty()) throw Error::invalid("Invalid comment ID");
           return index.comment_ids().first_absent(from);
         },
         Kind::comments);

@@ -274,17 +274,15 @@ std::size_t indexed_length(const Document& doc, NodeId story, View view) {
 }
 
 bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
-  const auto cache = rows_cache(doc, story, view);
-  if (const auto rows = kept_rows(doc, story, view, *cache)) return rows->length() >= offset;
   bool reached = offset == 0;
   Projection scratch;
-  cache->walked(walk_places(
+  visit_places(
       doc, story, view, offset, Detail::text,
       [&](const RowPlace&) {
         reached = true;
         return false;
       },
-      scratch));
+      scratch);
   return reached;
 }
 

@@ -243,11 +243,6 @@ class WordIdIndex {
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {
-  with_word_ids(doc, std::span<const std::string_view>(), use);
-}
-
-void with_word_ids(const Document& doc, std::span<const std::string_view> /*counted*/,
-                   const std::function<void(const WordIds&)>& use) {
   xml::consult<WordIdIndex>(doc, [&](const WordIdIndex& index) { use(index.ids()); });
 }
 

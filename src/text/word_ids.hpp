@@ -29,7 +29,7 @@
 /// elements found whose `w:id` is its text. The index counts the numbers of the elements of each name, so
 /// that a caller can draw a new id among those of some names:
 ///
-///     text::with_word_ids(doc, names, [&](const text::WordIds& ids) {
+///     text::with_word_ids(doc, [&](const text::WordIds& ids) {
 ///       const std::int64_t free = ids.numbers("footnoteReference").first_absent(1);
 ///     });
 /// What is found comes in no particular order: sort it by position
@@ -108,10 +108,6 @@ class WordIds {
 
 /// Runs `use` on the index of `doc`, brought up to date.
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use);
-
-/// The same. Every name is counted; `counted` says which names the caller will ask about.
-void with_word_ids(const Document& doc, std::span<const std::string_view> counted,
-                   const std::function<void(const WordIds&)>& use);
 
 /// Runs `use` on the index of `doc`, or the first time the tree is asked, `walk` in its place, which reads
 /// the tree itself for the same answer: a tree asked once costs that walk, and the index is read only when it
