@@ -207,14 +207,16 @@ void StoryRows::reproject(const Document& doc, std::vector<std::size_t> rows) {
 /// The rows of every story of one tree that a call has asked about.
 using TreeRows = xml::Caches<std::pair<NodeId, View>, StoryRows>;
 
-/// The cache of the rows of a story.
-std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId story, View view) {
-  auto& tree = doc.annex().get<TreeRows>();
+/// The cache of the rows of a story, made on first use. Where `make` is false, none unless a call made it.
+std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId story, View view,
+                                                  bool make = true) {
   if (doc.find(story) == nullptr) {
-    tree.erase({story, view});
+    if (auto* tree = doc.annex().find<TreeRows>()) tree->erase({story, view});
     xml::throw_stale();
   }
-  return tree(doc, {story, view});
+  if (make) return doc.annex().get<TreeRows>()(doc, {story, view});
+  auto* tree = doc.annex().find<TreeRows>();
+  return tree == nullptr ? nullptr : tree->find({story, view});
 }
 
 /// A paragraph takes at least this many nodes: itself, a run and a text.
@@ -250,14 +252,29 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
   return steps;
 }
 
+/// A walk through fewer rows than this costs less than keeping a cache, and is not counted towards reading
+/// the rows: a story asked only about its first rows is never read whole, and each ask costs a few rows.
+constexpr std::size_t short_walk = 8;
+
+/// Counts a walk of `steps` rows through a story in place of its rows, towards reading them, in `cache` or,
+/// where there is none and the walk was not short, in one made now.
+void count_walk(const Document& doc, NodeId story, View view, xml::Cache<StoryRows>* cache,
+                std::size_t steps) {
+  if (cache != nullptr) {
+    cache->walked(steps);
+  } else if (steps >= short_walk) {
+    rows_cache(doc, story, view)->walked(steps);
+  }
+}
+
 }  // namespace
 
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   FunctionRef<bool(const RowPlace&)> visit, Projection& scratch) {
-  const auto cache = rows_cache(doc, story, view);
-  const auto rows = kept_rows(doc, story, view, *cache);
+  const auto cache = rows_cache(doc, story, view, false);
+  const auto rows = cache ? kept_rows(doc, story, view, *cache) : nullptr;
   if (!rows) {
-    cache->walked(walk_places(doc, story, view, offset, detail, visit, scratch));
+    count_walk(doc, story, view, cache.get(), walk_places(doc, story, view, offset, detail, visit, scratch));
     return;
   }
   std::size_t index = rows->first_ending_at_or_after(offset);
@@ -287,20 +304,21 @@ bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t o
 }
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
-  const auto cache = rows_cache(doc, story, view);
-  if (const auto rows = kept_rows(doc, story, view, *cache)) {
+  const auto cache = rows_cache(doc, story, view, false);
+  if (const auto rows = cache ? kept_rows(doc, story, view, *cache) : nullptr) {
     const std::optional<std::size_t> row = rows->row_of(paragraph);
     return row ? std::optional(rows->start(*row)) : std::nullopt;
   }
   std::optional<std::size_t> start;
   Projection scratch;
-  cache->walked(walk_places(
-      doc, story, view, 0, Detail::text,
-      [&](const RowPlace& place) {
-        if (place.paragraph == paragraph) start = place.start;
-        return !start;
-      },
-      scratch));
+  count_walk(doc, story, view, cache.get(),
+             walk_places(
+                 doc, story, view, 0, Detail::text,
+                 [&](const RowPlace& place) {
+                   if (place.paragraph == paragraph) start = place.start;
+                   return !start;
+                 },
+                 scratch));
   return start;
 }
 

@@ -26,23 +26,6 @@ void fill(const Document& doc, View view, Detail detail, std::optional<NodeId> p
 
 }  // namespace
 
-bool for_each_block(const Document& doc, NodeId container_id, const BlockVisitor& visit) {
-  bool follows_paragraph = false;
-  for (const NodeId id : doc.children(container_id)) {
-    if (doc.find_element(id) == nullptr) continue;
-    const std::string_view local = name(doc, id);
-    if (local == "p") {
-      if (!visit(id, follows_paragraph)) return false;
-    } else if (container(local)) {
-      if (!for_each_block(doc, id, visit)) return false;
-    } else if (!is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) {
-      if (!visit(std::nullopt, false)) return false;
-    }
-    follows_paragraph = local == "p";
-  }
-  return true;
-}
-
 bool hides_mark(const Document& doc, NodeId paragraph, View view) {
   const std::vector<NodeId> revisions = marks(doc, paragraph);
   return revisions.size() == 1 && name(doc, revisions.front()) == (view == View::current ? "del" : "ins");

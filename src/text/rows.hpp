@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "platform/containers.hpp"
 #include "platform/function_ref.hpp"
 #include "text/projection.hpp"
+#include "text/word.hpp"
 
 /// A story as rows of text: one for each paragraph, in tables too, and one for each block of any other kind.
 /// A newline stands between two rows, unless the view hides the paragraph mark that would end the first.
@@ -28,11 +31,34 @@ struct Row {
 
 using RowVisitor = FunctionRef<bool(const Row&)>;
 
-/// Shows `visit` the blocks of a story container in order, for as long as it returns true: a paragraph,
-/// with whether the element before it among its siblings is a paragraph too, or none for an opaque block.
-/// Descends into the containers within, and passes over properties.
-using BlockVisitor = FunctionRef<bool(std::optional<NodeId> paragraph, bool follows_paragraph)>;
-bool for_each_block(const Document& doc, NodeId container, const BlockVisitor& visit);
+/// Shows `visit(paragraph, follows_paragraph)` the blocks of a story container in order, for as long as it
+/// returns true: a paragraph, with whether the element before it among its siblings is a paragraph too, or
+/// none for an opaque block. Descends into the containers within, and passes over properties. A template, so
+/// that a walk through every paragraph of a story pays no call for each.
+template <class Visit>
+  requires std::is_invocable_r_v<bool, Visit&, std::optional<NodeId>, bool>
+bool for_each_block(const Document& doc, NodeId container_id, Visit& visit) {
+  bool follows_paragraph = false;
+  for (const NodeId id : doc.children(container_id)) {
+    if (doc.find_element(id) == nullptr) continue;
+    const std::string_view local = name(doc, id);
+    if (local == "p") {
+      if (!visit(std::optional(id), follows_paragraph)) return false;
+    } else if (container(local)) {
+      if (!for_each_block(doc, id, visit)) return false;
+    } else if (!is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) {
+      if (!visit(std::optional<NodeId>(), false)) return false;
+    }
+    follows_paragraph = local == "p";
+  }
+  return true;
+}
+
+/// The same, for a visitor lent as a temporary.
+template <class Visit>
+bool for_each_block(const Document& doc, NodeId container_id, Visit&& visit) {
+  return for_each_block(doc, container_id, visit);
+}
 
 /// Whether the view hides the mark of a paragraph, which then joins the next without a newline.
 bool hides_mark(const Document& doc, NodeId paragraph, View view);

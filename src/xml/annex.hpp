@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -22,28 +25,60 @@ class Annex {
   Annex& operator=(const Annex&) = delete;
   ~Annex() { delete slots_.load(); }
 
-  /// The tree's cache of that type. It lasts as long as the tree.
+  /// The tree's cache of that type. It lasts as long as the tree. Once made, it is found without a lock.
   template <class Cache>
   Cache& get() const {
     Slots& held = slots();
+    if (auto* found = held.find<Cache>()) return *found;
     const std::lock_guard lock(held.mutex);
-    for (const auto& [kind, cache] : held.caches) {
-      if (kind == &kind_of<Cache>) return *static_cast<Cache*>(cache.get());
-    }
+    if (auto* found = held.look_for<Cache>()) return *found;
     auto cache = std::make_shared<Cache>();
-    held.caches.emplace_back(&kind_of<Cache>, cache);
+    held.caches.emplace_back(kind_of<Cache>, cache);
+    if (kind_of<Cache> < Slots::fast) {
+      held.found[kind_of<Cache>].store(cache.get(), std::memory_order_release);
+    }
     return *cache;
   }
 
- private:
-  struct Slots {
-    std::mutex mutex;
-    std::vector<std::pair<const void*, std::shared_ptr<void>>> caches;
-  };
-
-  /// A distinct address for each type of cache.
+  /// The tree's cache of that type, or none where no call has made it yet. Makes nothing.
   template <class Cache>
-  static constexpr char kind_of = 0;
+  Cache* find() const {
+    Slots* held = slots_.load(std::memory_order_acquire);
+    return held == nullptr ? nullptr : held->find<Cache>();
+  }
+
+ private:
+  /// A number of its own for each type of cache, counted from zero as the types are first used.
+  static std::size_t next_kind() noexcept;
+  template <class Cache>
+  static inline const std::size_t kind_of = next_kind();
+
+  struct Slots {
+    /// How many kinds of cache are found without a lock; the others are looked for under it.
+    static constexpr std::size_t fast = 32;
+    /// A cache and its kind.
+    using Kept = std::pair<std::size_t, std::shared_ptr<void>>;
+
+    template <class Cache>
+    Cache* find() {
+      if (kind_of<Cache> < fast) {
+        return static_cast<Cache*>(found[kind_of<Cache>].load(std::memory_order_acquire));
+      }
+      const std::lock_guard lock(mutex);
+      return look_for<Cache>();
+    }
+
+    /// Under `mutex`.
+    template <class Cache>
+    Cache* look_for() const {
+      const auto cache = std::ranges::find(caches, kind_of<Cache>, &Kept::first);
+      return cache == caches.end() ? nullptr : static_cast<Cache*>(cache->second.get());
+    }
+
+    std::array<std::atomic<void*>, fast> found{};
+    std::mutex mutex;
+    std::vector<Kept> caches;
+  };
 
   Slots& slots() const;
 

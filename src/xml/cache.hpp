@@ -174,11 +174,12 @@ class Cache {
 
   template <class... Context>
   Snapshot obtain(const Source& source, std::size_t budget, const Context&... context) {
+    // A walk in place of a state that was never read, or was dropped, needs no lock: a state read meanwhile
+    // by another caller gives what the walk gives.
+    if (!kept_.load(std::memory_order_acquire) && (budget == never || walks_first(budget))) return nullptr;
     {
       const std::shared_lock lock(mutex_);
       if (current(source, context...)) return checked(source, state_, context...);
-      // A walk in place of a state that was never read, or was dropped, needs nothing exclusive.
-      if (!state_ && (budget == never || walks_first(budget))) return nullptr;
     }
     const std::unique_lock lock(mutex_);
     if (current(source, context...)) return checked(source, state_, context...);
@@ -189,6 +190,7 @@ class Cache {
     if (walks_first(budget)) return nullptr;
     const Stamp stamp = stamp_of(source);
     state_ = std::make_shared<State>(source, context...);
+    kept_.store(true, std::memory_order_release);
     settle(stamp);
     return state_;
   }
@@ -266,7 +268,10 @@ class Cache {
     stamp_ = stamp;
   }
 
-  void drop() noexcept { state_.reset(); }
+  void drop() noexcept {
+    state_.reset();
+    kept_.store(false, std::memory_order_release);
+  }
 
   /// Whether the cache holds the one reference to its state, which it may then change. What the holders of
   /// the others read of it came before: a state that is behind the tree was let go by its readers before the
@@ -306,6 +311,7 @@ class Cache {
 
   std::shared_mutex mutex_;
   std::shared_ptr<State> state_;         ///< None until read, and once dropped.
+  std::atomic<bool> kept_ = false;       ///< Whether `state_` is set, for a walk that takes no lock.
   Stamp stamp_;                          ///< Of the source, when `state_` was last in step.
   std::atomic<std::size_t> walked_ = 0;  ///< The steps of the walks made in place of the state.
   /// The context last compared with a fresh reading since the state last changed, or `none`.
