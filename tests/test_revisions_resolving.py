@@ -3,7 +3,7 @@
 import pytest
 from lxml import etree
 from support import corpus, libreoffice, refused, word
-from support.markup import W, element_at, names_under, w
+from support.markup import NAMESPACES, W, element_at, names_under, w
 from support.packages import main_story, package_of
 from support.reading import stray_code
 from support.tracked import blocks, outline, story
@@ -48,6 +48,33 @@ def test_revisions_are_listed_in_document_order_but_not_those_inside_another():
     names = [body.xml.qname(node)[1] for node in revision_ids(body)]
     assert names == ["del", "ins", "moveFrom", "conflictIns", "del", "sectPrChange"]
     assert len(revision_ids(NativeStory(body.xml, element_at(body.xml, "w:tc"), "original"))) == 1
+
+
+TRACKED = (
+    "ins del moveFrom moveTo delText delInstrText cellIns cellDel cellMerge rPrChange pPrChange tcPrChange trPrChange "
+    "tblPrChange tblPrExChange tblGridChange sectPrChange numberingChange moveFromRangeStart moveFromRangeEnd "
+    "moveToRangeStart moveToRangeEnd customXmlInsRangeStart customXmlInsRangeEnd customXmlDelRangeStart "
+    "customXmlDelRangeEnd customXmlMoveFromRangeStart customXmlMoveFromRangeEnd customXmlMoveToRangeStart "
+    "customXmlMoveToRangeEnd"
+).split()
+TRACKED_W14 = (
+    "conflictIns conflictDel customXmlConflictInsRangeStart customXmlConflictInsRangeEnd "
+    "customXmlConflictDelRangeStart customXmlConflictDelRangeEnd"
+).split()
+
+
+def test_every_kind_of_tracked_change_is_listed_and_no_other_element():
+    near_misses = ["insx", "Ins", "de", "moveFromRangeStar", "customXmlMoveToRangeEndx", "conflictIns", "p"]
+    markup = (
+        "".join(f"<w:{name}/><w:{name}x/>" for name in TRACKED)
+        + "".join(f"<w14:{name}/><w14:{name[:-1]}/>" for name in TRACKED_W14)
+        + "".join(f"<w:{name}/>" for name in near_misses)
+        + "<w14:ins/><w14:moveFrom/>"
+    )
+    body = story(f"«{markup}»¶")
+    assert [body.xml.qname(node) for node in revision_ids(body)] == [(W, name) for name in TRACKED] + [
+        (NAMESPACES["w14"], name) for name in TRACKED_W14
+    ]
 
 
 @pytest.mark.parametrize(

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ranges>
+#include <span>
 
 #include "platform/containers.hpp"
 #include "text/word.hpp"
@@ -10,47 +12,71 @@
 namespace tavix::text {
 namespace {
 
-constexpr auto word_revisions = std::to_array<std::string_view>({"ins",
-                                                                 "del",
-                                                                 "moveFrom",
-                                                                 "moveTo",
-                                                                 "delText",
-                                                                 "delInstrText",
-                                                                 "cellIns",
-                                                                 "cellDel",
-                                                                 "cellMerge",
-                                                                 "rPrChange",
-                                                                 "pPrChange",
-                                                                 "tcPrChange",
-                                                                 "trPrChange",
-                                                                 "tblPrChange",
-                                                                 "tblPrExChange",
-                                                                 "tblGridChange",
-                                                                 "sectPrChange",
-                                                                 "numberingChange",
-                                                                 "moveFromRangeStart",
-                                                                 "moveFromRangeEnd",
-                                                                 "moveToRangeStart",
-                                                                 "moveToRangeEnd",
-                                                                 "customXmlInsRangeStart",
-                                                                 "customXmlInsRangeEnd",
-                                                                 "customXmlDelRangeStart",
-                                                                 "customXmlDelRangeEnd",
-                                                                 "customXmlMoveFromRangeStart",
-                                                                 "customXmlMoveFromRangeEnd",
-                                                                 "customXmlMoveToRangeStart",
-                                                                 "customXmlMoveToRangeEnd"});
+/// A fixed set of names, looked up among those of the same length: nearly every name asked about is of a
+/// length that no listed name has, or differs from them in its first letter.
+template <std::size_t Count>
+class NameSet {
+ public:
+  static constexpr std::size_t longest = 32;
 
-constexpr auto w14_revisions = std::to_array<std::string_view>(
+  consteval explicit NameSet(std::array<std::string_view, Count> names) : names_(names) {
+    std::ranges::sort(names_, {}, &std::string_view::size);
+    for (std::size_t length = 0, index = 0; length <= longest; ++length) {
+      starts_[length] = static_cast<std::uint8_t>(index);
+      while (index < Count && names_[index].size() == length) ++index;
+    }
+    starts_[longest + 1] = Count;
+    if (names_.back().size() > longest || Count > 255) throw "A name set holds short names, and few of them";
+  }
+
+  constexpr bool contains(std::string_view local) const noexcept {
+    if (local.size() > longest) return false;
+    const auto same_length =
+        std::span(names_).subspan(starts_[local.size()], starts_[local.size() + 1] - starts_[local.size()]);
+    return std::ranges::any_of(same_length, [&](std::string_view listed) {
+      return listed.front() == local.front() && listed == local;
+    });
+  }
+
+ private:
+  std::array<std::string_view, Count> names_;
+  std::array<std::uint8_t, longest + 2> starts_{};
+};
+
+constexpr NameSet word_revisions(std::to_array<std::string_view>({"ins",
+                                                                  "del",
+                                                                  "moveFrom",
+                                                                  "moveTo",
+                                                                  "delText",
+                                                                  "delInstrText",
+                                                                  "cellIns",
+                                                                  "cellDel",
+                                                                  "cellMerge",
+                                                                  "rPrChange",
+                                                                  "pPrChange",
+                                                                  "tcPrChange",
+                                                                  "trPrChange",
+                                                                  "tblPrChange",
+                                                                  "tblPrExChange",
+                                                                  "tblGridChange",
+                                                                  "sectPrChange",
+                                                                  "numberingChange",
+                                                                  "moveFromRangeStart",
+                                                                  "moveFromRangeEnd",
+                                                                  "moveToRangeStart",
+                                                                  "moveToRangeEnd",
+                                                                  "customXmlInsRangeStart",
+                                                                  "customXmlInsRangeEnd",
+                                                                  "customXmlDelRangeStart",
+                                                                  "customXmlDelRangeEnd",
+                                                                  "customXmlMoveFromRangeStart",
+                                                                  "customXmlMoveFromRangeEnd",
+                                                                  "customXmlMoveToRangeStart",
+                                                                  "customXmlMoveToRangeEnd"}));
+
+constexpr NameSet w14_revisions(std::to_array<std::string_view>(
     {"conflictIns", "conflictDel", "customXmlConflictInsRangeStart", "customXmlConflictInsRangeEnd",
-     "customXmlConflictDelRangeStart", "customXmlConflictDelRangeEnd"});
-
-/// Looks at the length and the first letter before the text, for nearly every name asked about is not listed.
-constexpr bool is_listed(std::span<const std::string_view> names, std::string_view local) noexcept {
-  return std::ranges::any_of(names, [&](std::string_view listed) {
-    return listed.size() == local.size() && listed.front() == local.front() && listed == local;
-  });
-}
+     "customXmlConflictDelRangeStart", "customXmlConflictDelRangeEnd"}));
 
 template <class Predicate>
 bool any_in_subtree(const Document& doc, NodeId id, const Predicate& predicate) noexcept {
@@ -71,8 +97,8 @@ std::string_view revision_name(const Document& doc, NodeId id) noexcept {
   const xml::Element* element = doc.find_element(id);
   if (element == nullptr) return {};
   const std::string_view local = element->name.local();
-  const bool listed = element->name.in(ns::w) ? is_listed(word_revisions, local)
-                                              : element->name.in(ns::w14) && is_listed(w14_revisions, local);
+  const bool listed = element->name.in(ns::w) ? word_revisions.contains(local)
+                                              : element->name.in(ns::w14) && w14_revisions.contains(local);
   return listed ? local : std::string_view();
 }
 
