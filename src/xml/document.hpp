@@ -358,7 +358,14 @@ class Document {
   void forget_undo() noexcept;
 
   // The changes of child lists, each recorded as its inverse.
-  void push_child(std::optional<NodeId> parent, NodeId id);
+  /// In line, for a parse appends each node with it.
+  void push_child(std::optional<NodeId> parent, NodeId id) {
+    if (records_list(parent)) {
+      insert_children(parent, content(parent).size(), {&id, 1});
+    } else {
+      content_mut(parent).push_back(id, arena_);
+    }
+  }
   void insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids);
   void erase_child(std::optional<NodeId> parent, std::size_t index);
   /// Takes the children that `detach` left vacant out of the list.

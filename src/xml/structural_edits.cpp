@@ -65,14 +65,6 @@ void Document::fit_under(NodeId parent, Element& element) {
   check_context_size(context_size_ + element.namespaces.context_size());
 }
 
-void Document::push_child(std::optional<NodeId> parent, NodeId id) {
-  if (records_list(parent)) {
-    insert_children(parent, content(parent).size(), {&id, 1});
-  } else {
-    content_mut(parent).push_back(id, arena_);
-  }
-}
-
 void Document::insert_children(std::optional<NodeId> parent, std::size_t index, std::span<const NodeId> ids) {
   const bool recorded = records_list(parent);
   if (recorded) undo_->make_room();
