@@ -33,10 +33,9 @@ class Annex {
     const std::lock_guard lock(held.mutex);
     if (auto* found = held.look_for<Cache>()) return *found;
     auto cache = std::make_shared<Cache>();
-    held.caches.emplace_back(kind_of<Cache>, cache);
-    if (kind_of<Cache> < Slots::fast) {
-      held.found[kind_of<Cache>].store(cache.get(), std::memory_order_release);
-    }
+    const std::size_t kind = kind_of<Cache>();
+    held.caches.emplace_back(kind, cache);
+    if (kind < Slots::fast) held.found[kind].store(cache.get(), std::memory_order_release);
     return *cache;
   }
 
@@ -51,7 +50,10 @@ class Annex {
   /// A number of its own for each type of cache, counted from zero as the types are first used.
   static std::size_t next_kind() noexcept;
   template <class Cache>
-  static inline const std::size_t kind_of = next_kind();
+  static std::size_t kind_of() noexcept {
+    static const std::size_t kind = next_kind();
+    return kind;
+  }
 
   struct Slots {
     /// How many kinds of cache are found without a lock; the others are looked for under it.
@@ -61,8 +63,8 @@ class Annex {
 
     template <class Cache>
     Cache* find() {
-      if (kind_of<Cache> < fast) {
-        return static_cast<Cache*>(found[kind_of<Cache>].load(std::memory_order_acquire));
+      if (const std::size_t kind = kind_of<Cache>(); kind < fast) {
+        return static_cast<Cache*>(found[kind].load(std::memory_order_acquire));
       }
       const std::lock_guard lock(mutex);
       return look_for<Cache>();
@@ -71,7 +73,7 @@ class Annex {
     /// Under `mutex`.
     template <class Cache>
     Cache* look_for() const {
-      const auto cache = std::ranges::find(caches, kind_of<Cache>, &Kept::first);
+      const auto cache = std::ranges::find(caches, kind_of<Cache>(), &Kept::first);
       return cache == caches.end() ? nullptr : static_cast<Cache*>(cache->second.get());
     }
 
