@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -29,21 +28,19 @@ class Annex {
   template <class Cache>
   Cache& get() const {
     Slots& held = slots();
-    if (auto* found = held.find<Cache>()) return *found;
-    const std::lock_guard lock(held.mutex);
-    if (auto* found = held.look_for<Cache>()) return *found;
-    auto cache = std::make_shared<Cache>();
     const std::size_t kind = kind_of<Cache>();
-    held.caches.emplace_back(kind, cache);
-    if (kind < Slots::fast) held.found[kind].store(cache.get(), std::memory_order_release);
-    return *cache;
+    void* found = held.find(kind);
+    if (found == nullptr) {
+      found = held.make(kind, [] { return std::shared_ptr<void>(std::make_shared<Cache>()); });
+    }
+    return *static_cast<Cache*>(found);
   }
 
   /// The tree's cache of that type, or none where no call has made it yet. Makes nothing.
   template <class Cache>
   Cache* find() const {
     Slots* held = slots_.load(std::memory_order_acquire);
-    return held == nullptr ? nullptr : held->find<Cache>();
+    return held == nullptr ? nullptr : static_cast<Cache*>(held->find(kind_of<Cache>()));
   }
 
  private:
@@ -55,31 +52,29 @@ class Annex {
     return kind;
   }
 
-  struct Slots {
+  /// The caches, by kind. Only making one is particular to its type.
+  class Slots {
+   public:
+    void* find(std::size_t kind) {
+      if (kind < fast) return found_[kind].load(std::memory_order_acquire);
+      const std::lock_guard lock(mutex_);
+      return look_for(kind);
+    }
+    /// The cache of that kind, which `create()` makes where there is none yet.
+    void* make(std::size_t kind, std::shared_ptr<void> (*create)());
+
+   private:
     /// How many kinds of cache are found without a lock; the others are looked for under it.
     static constexpr std::size_t fast = 32;
     /// A cache and its kind.
     using Kept = std::pair<std::size_t, std::shared_ptr<void>>;
 
-    template <class Cache>
-    Cache* find() {
-      if (const std::size_t kind = kind_of<Cache>(); kind < fast) {
-        return static_cast<Cache*>(found[kind].load(std::memory_order_acquire));
-      }
-      const std::lock_guard lock(mutex);
-      return look_for<Cache>();
-    }
+    /// Under `mutex_`.
+    void* look_for(std::size_t kind) const;
 
-    /// Under `mutex`.
-    template <class Cache>
-    Cache* look_for() const {
-      const auto cache = std::ranges::find(caches, kind_of<Cache>(), &Kept::first);
-      return cache == caches.end() ? nullptr : static_cast<Cache*>(cache->second.get());
-    }
-
-    std::array<std::atomic<void*>, fast> found{};
-    std::mutex mutex;
-    std::vector<Kept> caches;
+    std::array<std::atomic<void*>, fast> found_{};
+    std::mutex mutex_;
+    std::vector<Kept> caches_;
   };
 
   Slots& slots() const;
