@@ -290,15 +290,15 @@ def test_the_state_of_a_tree_is_refused_before_anything_that_an_edit_is_given(ed
 
 
 @pytest.mark.parametrize(
-    "method, arguments",
+    "method, arguments, data",
     [
-        ("remove_attribute", (1, "", "absent")),
-        ("set_text", (1, "")),
-        ("rename", (1, "", "b")),
+        ("remove_attribute", (1, "", "absent"), b"<a><b/></a>"),
+        ("set_text", (1, ""), b"<a><b/></a>"),
+        ("rename", (1, "", "b"), b"<a><b/></a>"),
+        ("declare_namespace", (1, "p", "urn:u"), b'<a xmlns:p="urn:u"><b/></a>'),
     ],
 )
-def test_an_edit_that_changes_nothing_still_moves_the_revision(method, arguments):
-    data = b"<a><b/></a>"
+def test_an_edit_that_changes_nothing_still_moves_the_revision(method, arguments, data):
     tree = Xml(data)
     getattr(tree, method)(*arguments)
     assert (tree.bytes(), tree.revision) == (data, 1)

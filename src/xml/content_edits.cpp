@@ -50,7 +50,10 @@ void Document::set_attribute(NodeId id, std::string_view uri, std::string_view l
                                                    : current.edit_name(uri, local, prefix, NameOf::attribute),
                     std::string(value)};
 
-  if (!updated.name.prefix().empty()) bind_on(id, updated.name.binding());
+  // An attribute of a namespace in scope, as most are, declares nothing.
+  if (!updated.name.prefix().empty() && !current.namespaces.contains(updated.name.binding())) {
+    bind_on(id, updated.name.binding());
+  }
   AttributeList& attributes = element_mut(id).attributes;
   if (existing != nullptr) {
     attributes[existing - attributes.data()] = std::move(updated);

@@ -65,7 +65,6 @@ void Document::check_declaration(NodeId id, const Binding& binding) const {
 }
 
 void Document::bind_on(NodeId id, const Binding& binding) {
-  if (element(id).namespaces.contains(binding)) return;  // As an attribute of the element's own namespace is.
   check_declaration(id, binding);
   Bindings& scope = element_mut(id).namespaces;
   const std::size_t size_before = scope.size();
