@@ -64,7 +64,7 @@ TRACKED_W14 = (
 
 
 def test_every_kind_of_tracked_change_is_listed_and_no_other_element():
-    near_misses = ["insx", "Ins", "de", "moveFromRangeStar", "customXmlMoveToRangeEndx", "conflictIns", "p"]
+    near_misses = ["insx", "Ins", "de", "moveFromRangeStar", "customXmlMoveToRangeEndx", "conflictIns", "p", "i" * 40]
     markup = (
         "".join(f"<w:{name}/><w:{name}x/>" for name in TRACKED)
         + "".join(f"<w14:{name}/><w14:{name[:-1]}/>" for name in TRACKED_W14)

@@ -74,6 +74,7 @@ class Projector {
   }
 
   void inline_node(NodeId id) {
+    ++out_.nodes;
     locate(id);
     const std::string_view local = name(doc_, id);
     if (local == "r") {
@@ -108,6 +109,7 @@ class Projector {
   void run(NodeId id) {
     const std::size_t start = out_.length;
     for (const NodeId child : doc_.children(id)) {
+      ++out_.nodes;
       locate(child);
       if (visible_) run_child(id, child);
     }
@@ -205,6 +207,7 @@ void Projection::push() {
 void Projection::clear() noexcept {
   text.clear();
   length = 0;
+  nodes = 0;
   spans.clear();
   protected_.clear();
   fields.clear();

@@ -85,6 +85,7 @@ struct Projection {
   std::vector<Field> open;    ///< Those that begin here and do not end here, outermost first.
   std::vector<LooseCode> loose;
   std::unordered_map<NodeId, std::size_t> markers;  ///< Where each inline node starts, hidden or not.
+  std::size_t nodes = 0;  ///< How many nodes were read to project it, which is what projecting it cost.
 
   /// Whether it holds a part of a field that begins or ends elsewhere.
   bool has_partial_field() const noexcept { return !open.empty() || !loose.empty(); }

@@ -219,19 +219,16 @@ std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId st
   return tree == nullptr ? nullptr : tree->find({story, view});
 }
 
-/// A paragraph takes at least this many nodes: itself, a run and a text.
-constexpr std::size_t nodes_per_row = 3;
-
-/// The rows of a story, up to date. None while the walks through it have read fewer rows than the tree could
-/// hold, at most about one reading of the story: the caller walks it instead.
+/// The rows of a story, up to date. None while the walks through it have read fewer nodes than the tree
+/// holds, at most about one reading of the story: the caller walks it instead.
 xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
                                           xml::Cache<StoryRows>& cache) {
-  return cache.get_after_walks(doc, doc.slot_count() / nodes_per_row, story, view);
+  return cache.get_after_walks(doc, doc.slot_count(), story, view);
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
 /// after `offset`, for as long as it returns true. Each paragraph is projected once, at `detail`, into
-/// `scratch`. Gives the rows walked.
+/// `scratch`. Gives the nodes that the walk read: each block, and what projecting each paragraph read.
 std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                         FunctionRef<bool(const RowPlace&)> visit, Projection& scratch) {
   std::optional<std::size_t> end;  // Of the row before.
@@ -242,6 +239,7 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
     RowPlace place{paragraph, !end ? 0 : *end + (follows_paragraph && hid_mark ? 0 : 1), 1};
     if (paragraph) {
       project(doc, *paragraph, view, detail, scratch);
+      steps += scratch.nodes;
       place.length = scratch.length;
       place.projection = &scratch;
     }
@@ -252,12 +250,13 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
   return steps;
 }
 
-/// A walk through fewer rows than this costs less than keeping a cache, and is not counted towards reading
-/// the rows: a story asked only about its first rows is never read whole, and each ask costs a few rows.
-constexpr std::size_t short_walk = 8;
+/// A walk that reads fewer nodes than this, a few paragraphs, costs less than keeping a cache, and is not
+/// counted towards reading the rows: a story asked only about its first few paragraphs keeps nothing, and
+/// each ask costs those few.
+constexpr std::size_t short_walk = 64;
 
-/// Counts a walk of `steps` rows through a story in place of its rows, towards reading them, in `cache` or,
-/// where there is none and the walk was not short, in one made now.
+/// Counts a walk that read `steps` nodes of a story in place of its rows, towards reading them, in `cache`
+/// or, where there is none and the walk was not short, in one made now.
 void count_walk(const Document& doc, NodeId story, View view, xml::Cache<StoryRows>* cache,
                 std::size_t steps) {
   if (cache != nullptr) {

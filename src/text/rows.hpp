@@ -56,6 +56,7 @@ bool for_each_block(const Document& doc, NodeId container_id, Visit& visit) {
 
 /// The same, for a visitor lent as a temporary.
 template <class Visit>
+  requires std::is_invocable_r_v<bool, Visit&, std::optional<NodeId>, bool>
 bool for_each_block(const Document& doc, NodeId container_id, Visit&& visit) {
   return for_each_block(doc, container_id, visit);
 }
