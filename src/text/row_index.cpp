@@ -210,20 +210,21 @@ using TreeRows = xml::Caches<std::pair<NodeId, View>, StoryRows>;
 /// The cache of the rows of a story, made on first use. Where `make` is false, none unless a call made it.
 std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId story, View view,
                                                   bool make = true) {
+  auto* tree = doc.annex().find<TreeRows>();
   if (doc.find(story) == nullptr) {
-    if (auto* tree = doc.annex().find<TreeRows>()) tree->erase({story, view});
+    if (tree != nullptr) tree->erase({story, view});
     xml::throw_stale();
   }
   if (make) return doc.annex().get<TreeRows>()(doc, {story, view});
-  auto* tree = doc.annex().find<TreeRows>();
   return tree == nullptr ? nullptr : tree->find({story, view});
 }
 
-/// The rows of a story, up to date. None while the walks through it have read fewer nodes than the tree
-/// holds, at most about one reading of the story: the caller walks it instead.
+/// The rows of a story, up to date, from its `cache`. None where no call made the cache, or while the walks
+/// through the story have read fewer nodes than the tree holds, at most about one reading of the story: the
+/// caller walks it instead.
 xml::Cache<StoryRows>::Snapshot kept_rows(const Document& doc, NodeId story, View view,
-                                          xml::Cache<StoryRows>& cache) {
-  return cache.get_after_walks(doc, doc.slot_count(), story, view);
+                                          xml::Cache<StoryRows>* cache) {
+  return cache == nullptr ? nullptr : cache->get_after_walks(doc, doc.slot_count(), story, view);
 }
 
 /// Shows `visit` the rows of a story as a walk from its start finds them, from the first that ends at or
@@ -271,7 +272,7 @@ void count_walk(const Document& doc, NodeId story, View view, xml::Cache<StoryRo
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   FunctionRef<bool(const RowPlace&)> visit, Projection& scratch) {
   const auto cache = rows_cache(doc, story, view, false);
-  const auto rows = cache ? kept_rows(doc, story, view, *cache) : nullptr;
+  const auto rows = kept_rows(doc, story, view, cache.get());
   if (!rows) {
     count_walk(doc, story, view, cache.get(), walk_places(doc, story, view, offset, detail, visit, scratch));
     return;
@@ -304,7 +305,7 @@ bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t o
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
   const auto cache = rows_cache(doc, story, view, false);
-  if (const auto rows = cache ? kept_rows(doc, story, view, *cache) : nullptr) {
+  if (const auto rows = kept_rows(doc, story, view, cache.get())) {
     const std::optional<std::size_t> row = rows->row_of(paragraph);
     return row ? std::optional(rows->start(*row)) : std::nullopt;
   }
