@@ -13,12 +13,14 @@ pytest = $(call run,$(1)) -m pytest $(or $(ARGS),-q -n $(JOBS))
 native_tests = meson test -C build/$(1) --no-rebuild --print-errorlogs --num-processes $(JOBS)
 runtime = $(shell $(CXX) -print-file-name=$(1))
 
-# The sanitizer build compiles each file on its own, so that one that does not stand alone fails there.
+# The sanitizer build compiles each file on its own, so that one that does not stand alone fails there. The checking
+# builds leave out link-time optimisation, which would only make them slower to build.
 options.release =
-options.sanitize = -Dunity=off -Doptimization=1 -Dcache_checks=true -Db_sanitize=address,undefined -Db_lundef=false \
+options.sanitize = -Dunity=off -Doptimization=1 -Db_lto=false -Dcache_checks=true -Db_sanitize=address,undefined \
+	-Db_lundef=false \
 	-Dcpp_args='-g1 -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS'
-options.tsan = -Doptimization=1 -Db_sanitize=thread -Db_lundef=false -Dcpp_args=-g1
-options.fuzz = --native-file fuzz/clang.ini -Dfuzzers=true
+options.tsan = -Doptimization=1 -Db_lto=false -Db_sanitize=thread -Db_lundef=false -Dcpp_args=-g1
+options.fuzz = --native-file fuzz/clang.ini -Db_lto=false -Dfuzzers=true
 
 .PHONY: build demo test sanitize tsan fuzz bench format check-format lint check-install packages clean
 
