@@ -97,7 +97,7 @@ def single_lookup(small, large):
 
         def warmed():
             comments = commented_contract(count)
-            comments.get(0)
+            work(comments)  # A part is walked when it is first asked, and indexed when it is asked again.
             return comments
 
         return work, warmed

@@ -48,18 +48,20 @@ def restarting(count):
 
 
 def calls_among(many, few, calls, make, call, what):
-    """The same calls on a package that has `many` of something against one that has `few`. The first two calls are
-    made in the set-up: a part is walked when it is first asked and indexed when it is asked again, which leaves
-    the calls to meet what a package keeps once it has been asked."""
+    """The same calls on a package that has `many` of something against one that has `few`. The calls are made once
+    in the set-up: a part is walked while it is asked only a few times and indexed once the walks have cost about as
+    much as reading it, which leaves the calls to meet what a package keeps once it has been asked them."""
 
     def job(count):
+        def work(package):
+            return [call(package, i) for i in range(calls)]
+
         def setup():
             package = make(count)
-            call(package, 0)
-            call(package, 1)
+            work(package)
             return package
 
-        return (lambda package: [call(package, i) for i in range(calls)]), setup
+        return work, setup
 
     return Row(
         f"{calls} calls among {many:,} {what}", f"the same among {few}", *best_times(job(many), job(few)), target=2

@@ -67,7 +67,7 @@ def single_lookup(small, large):
 
         def warmed():
             notes = NativeFootnotes(annotated(count))
-            notes.get(1)
+            work(notes)  # A part is walked when it is first asked, and indexed when it is asked again.
             return notes
 
         return work, warmed
