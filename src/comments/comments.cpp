@@ -51,7 +51,8 @@ Comment Comments::get(std::int64_t ident) const {
     if (matches.size() > 1) throw ambiguous();
     return matches.empty() ? std::nullopt : std::optional(matches.front());
   };
-  const std::optional<NodeId> found = xml::walk_then_consult<PartIndex>(*doc, walk, use, Kind::comments);
+  const std::optional<NodeId> found =
+      xml::walks_then_consult<PartIndex>(*doc, doc->children(doc->root()).size(), walk, use, Kind::comments);
   if (!found) throw Error::missing("{}", ident);
   return {package, *part, *found};
 }

@@ -59,6 +59,9 @@ class PartIndex {
   const NumberSet& pool(Pool pool) const;
   std::size_t malformed(Pool pool) const;
 
+  /// Filing a comment and what it holds costs about as much as reading the ids of thirty in a walk.
+  static constexpr std::size_t walks_per_reading = 32;
+
   /// A fresh reading of a part of that kind.
   PartIndex(const Document& doc, Kind kind);
   bool catch_up(const Document& doc, std::span<const NodeId> touched);
