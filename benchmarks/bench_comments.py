@@ -97,7 +97,7 @@ def single_lookup(small, large):
 
         def warmed():
             comments = commented_contract(count)
-            work(comments)  # A part is walked when it is first asked, and indexed when it is asked again.
+            work(comments)  # A part is walked while it is asked a few times, and then indexed.
             return comments
 
         return work, warmed

@@ -47,10 +47,11 @@ def restarting(count):
     return work, setup
 
 
-def calls_among(many, few, calls, make, call, what):
-    """The same calls on a package that has `many` of something against one that has `few`. The calls are made once
-    in the set-up: a part is walked while it is asked only a few times and indexed once the walks have cost about as
-    much as reading it, which leaves the calls to meet what a package keeps once it has been asked them."""
+def calls_among(many, few, calls, make, call, what, warm=None):
+    """The same calls on a package that has `many` of something against one that has `few`. The set-up makes `warm`
+    of the calls first, or all of them: a part is walked while it is asked only a few times and indexed once the
+    walks have cost about as much as reading it, which leaves the calls to meet what a package keeps once it has
+    been asked them."""
 
     def job(count):
         def work(package):
@@ -58,7 +59,8 @@ def calls_among(many, few, calls, make, call, what):
 
         def setup():
             package = make(count)
-            work(package)
+            for i in range(calls if warm is None else warm):
+                call(package, i)
             return package
 
         return work, setup
@@ -76,4 +78,7 @@ def rows():
     yield scaling("Get each of 1,000 lists by id", getting_lists, 1000, target=5)
     yield scaling("Restart a list 1,000 times", restarting, 1000, target=5)
     yield calls_among(4000, 250, 200, with_styles, lambda package, i: style_get(package, f"S{i}"), "styles, style_get")
-    yield calls_among(4000, 250, 100, with_lists, lambda package, _: numbering_add(package, LEVELS), "lists, numbering_add")
+    # Each call adds a list; lists are indexed on the second call, so two leave the package at its size.
+    yield calls_among(
+        4000, 250, 100, with_lists, lambda package, _: numbering_add(package, LEVELS), "lists, numbering_add", warm=2
+    )

@@ -67,7 +67,7 @@ def single_lookup(small, large):
 
         def warmed():
             notes = NativeFootnotes(annotated(count))
-            work(notes)  # A part is walked when it is first asked, and indexed when it is asked again.
+            work(notes)  # A part is walked while it is asked a few times, and then indexed.
             return notes
 
         return work, warmed

@@ -193,6 +193,11 @@ def test_the_range_must_be_current_and_in_the_main_part():
         assert_refused(package, lambda: NativeComments(package).add(span, "", ""), kind, message)
 
 
+# The first lookups walk the part, until the walks have cost about one filing of it; the later ones read
+# what is kept of it.
+ASKS_PAST_THE_WALKS = 33
+
+
 @pytest.mark.parametrize(
     "records, id, kind, message",
     [
@@ -204,14 +209,14 @@ def test_the_range_must_be_current_and_in_the_main_part():
 )
 def test_get_wants_exactly_one_comment(records, id, kind, message):
     comments = NativeComments(commented(TEXT, records))
-    for _ in range(2):  # The first reads the part, the second what is kept of it.
+    for _ in range(ASKS_PAST_THE_WALKS):
         with refused(kind, message):
             comments.get(id)
 
 
 def test_get_finds_the_one_comment_of_an_id():
     comments = NativeComments(commented(TEXT, comment("+1") + comment(2)))
-    assert [comments.get(1).text for _ in range(2)] == ["Comment +1"] * 2
+    assert [comments.get(1).text for _ in range(ASKS_PAST_THE_WALKS)] == ["Comment +1"] * ASKS_PAST_THE_WALKS
     assert [each.author for each in comments.items()] == ["Ann", "Ann"]
 
 
