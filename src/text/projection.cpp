@@ -48,7 +48,9 @@ class Projector {
  private:
   bool wants_layout() const noexcept { return detail_ >= Detail::layout; }
 
+  /// Counts a node as read, and notes where it starts.
   void locate(NodeId id) {
+    ++out_.nodes;
     if (detail_ == Detail::markers) out_.markers.emplace(id, out_.length);
   }
 
@@ -74,7 +76,6 @@ class Projector {
   }
 
   void inline_node(NodeId id) {
-    ++out_.nodes;
     locate(id);
     const std::string_view local = name(doc_, id);
     if (local == "r") {
@@ -109,7 +110,6 @@ class Projector {
   void run(NodeId id) {
     const std::size_t start = out_.length;
     for (const NodeId child : doc_.children(id)) {
-      ++out_.nodes;
       locate(child);
       if (visible_) run_child(id, child);
     }

@@ -215,7 +215,7 @@ std::shared_ptr<xml::Cache<StoryRows>> rows_cache(const Document& doc, NodeId st
     if (tree != nullptr) tree->erase({story, view});
     xml::throw_stale();
   }
-  if (make) return doc.annex().get<TreeRows>()(doc, {story, view});
+  if (make) return (tree != nullptr ? *tree : doc.annex().get<TreeRows>())(doc, {story, view});
   return tree == nullptr ? nullptr : tree->find({story, view});
 }
 
