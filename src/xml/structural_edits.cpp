@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -242,11 +241,13 @@ void Document::move_node(NodeId id, NodeId parent, std::size_t index) {
 void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
   check_move(ids, parent, index);
   const std::vector<NodeId> moved = to_vector(ids);
-  const std::unordered_set<NodeId> leaving(moved.begin(), moved.end());
-  expect(leaving.size() == moved.size(), "Nodes that move together are distinct");
+  // Sorted rather than hashed: a move takes a few nodes, and a set of them would cost more than the move.
+  std::vector<NodeId> leaving = moved;
+  std::ranges::sort(leaving);
+  expect(std::ranges::adjacent_find(leaving) == leaving.end(), "Nodes that move together are distinct");
   if (std::ranges::any_of(moved, [&](NodeId id) { return at(id).parent() == parent; })) {
-    index -=
-        std::ranges::count_if(children(parent).first(index), [&](NodeId id) { return leaving.contains(id); });
+    index -= std::ranges::count_if(children(parent).first(index),
+                                   [&](NodeId id) { return std::ranges::binary_search(leaving, id); });
   }
   detach(moved);
   attach(moved, parent, index);
@@ -271,8 +272,10 @@ void Document::detach(std::span<const NodeId> ids) {
     if (parents.empty() || parents.back() != at(id).parent()) parents.push_back(at(id).parent());
     set_parent(id, Node::vacant);
   }
-  std::ranges::sort(parents);
-  parents.erase(std::ranges::unique(parents).begin(), parents.end());
+  if (parents.size() > 1) {
+    std::ranges::sort(parents);
+    parents.erase(std::ranges::unique(parents).begin(), parents.end());
+  }
   for (const std::optional<NodeId> parent : parents) {
     erase_vacant(parent);
   }

@@ -66,7 +66,9 @@ struct UndoLog {
 
   /// Makes room for one more entry, so that adding it cannot fail once the change it undoes has begun.
   void make_room() {
-    if (entries.size() == entries.capacity()) entries.reserve(2 * entries.capacity() + 16);
+    if (entries.size() == entries.capacity()) {
+      entries.reserve(entries.capacity() == 0 ? first_entries : 2 * entries.capacity());
+    }
   }
 
   /// The nodes that have a `Kind` entry. An edit changes few, so they are listed, and hashed only once there
@@ -95,12 +97,18 @@ struct UndoLog {
     std::unordered_set<NodeId> many_;
   };
 
+  /// Room for the entries of a small edit, which the shared heap gives as cheaply as any small request.
+  static constexpr std::size_t first_entries = 12;
+
   bool recording = false;
   std::size_t slots = 0;  ///< The slot count at the checkpoint: ids from here on are new.
-  /// From blocks: a request this large from the shared heap would make it consolidate what other code freed.
+  /// From blocks once it outgrows a small edit: a request that large from the shared heap would make it
+  /// consolidate what other code freed.
   using Entries = std::vector<Entry, blocks::Allocator<Entry>>;
   Entries entries;
   Changed changed_kinds;
 };
+
+static_assert(UndoLog::first_entries * sizeof(UndoLog::Entry) < blocks::consolidating_request);
 
 }  // namespace tavix::xml
