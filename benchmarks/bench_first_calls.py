@@ -36,7 +36,9 @@ SIZES = (5_000, 20_000)
 OVER_THE_PARSE = 0.02
 THREADED_SIZE = 20_000  # Of the shared tree against trees of their own.
 SCALING_SIZE = 5_000  # Of the speed-up over one thread.
-PROCESSES = 5  # Of each build.
+# Of each build. A process is fast or slow as a whole, as the machine is, and with five a build measured against
+# itself differed by up to a third on the calls of a few microseconds; with ten, by at most a tenth.
+PROCESSES = 10
 REPEATS = 5  # Of each first call in a process, each on a tree of its own.
 THREAD_ROUNDS = 5
 FINDS = 40  # By each thread.
