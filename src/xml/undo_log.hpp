@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -71,29 +73,32 @@ struct UndoLog {
     }
   }
 
-  /// The nodes that have a `Kind` entry. An edit changes few, so they are listed, and hashed only once there
-  /// are many.
+  /// The nodes that have a `Kind` entry. An edit changes few, so they are listed in place, with nothing to
+  /// allocate, and hashed only once there are many.
   class Changed {
    public:
     bool contains(NodeId id) const {
-      return many_.empty() ? std::ranges::find(few_, id) != few_.end() : many_.contains(id);
+      if (!many_.empty()) return many_.contains(id);
+      const std::span<const NodeId> listed_ids = std::span(few_).first(count_);
+      return std::ranges::find(listed_ids, id) != listed_ids.end();
     }
     void insert(NodeId id) {
-      if (!many_.empty() || few_.size() == listed) {
-        if (many_.empty()) many_.insert(few_.begin(), few_.end());
-        many_.insert(id);
-      } else {
-        few_.push_back(id);
+      if (many_.empty() && count_ < listed) {
+        few_[count_++] = id;
+        return;
       }
+      if (many_.empty()) many_.insert(few_.begin(), few_.end());
+      many_.insert(id);
     }
     void clear() noexcept {
-      few_.clear();
+      count_ = 0;
       if (!many_.empty()) many_.clear();
     }
 
    private:
     static constexpr std::size_t listed = 32;
-    std::vector<NodeId> few_;
+    std::array<NodeId, listed> few_{};
+    std::size_t count_ = 0;
     std::unordered_set<NodeId> many_;
   };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks.hpp"
+#include "platform/containers.hpp"
 #include "snapshot.hpp"
 #include "xml/parser.hpp"
 #include "xml/xml.hpp"
@@ -85,6 +86,30 @@ void test_a_refused_edit_changes_nothing() {
   check_equal(std::to_string(xml::slot_of(added)), "8");
 }
 
+void test_a_refused_edit_of_many_nodes_changes_nothing() {
+  // More elements than an edit lists before it hashes them, each changed twice: each keeps its first state.
+  std::string text = "<r>";
+  for (int index = 0; index < 40; ++index) text += "<e a='" + std::to_string(index) + "'/>";
+  text += "</r>";
+  const Xml tree(Bytes::copy_of(text));
+  const auto set_all = [](Document& doc, std::string_view value) {
+    for (const NodeId element : to_vector(doc.children(doc.root()))) {
+      doc.set_attribute(element, "", "a", value);
+    }
+  };
+  // An edit that stays first, so that the refused one finds what an earlier transaction left behind.
+  tree.edit([&](Document& doc) { set_all(doc, "w"); });
+  const std::string before = snapshot(*tree.read());
+  const auto refused = [&](Document& doc) {
+    set_all(doc, "x");
+    set_all(doc, "y");
+    throw Error::invalid("no");
+  };
+  check_equal(outcome([&] { tree.edit(refused); }), "refused: no");
+  check_equal(snapshot(*tree.read()), before);
+  check_equal(revision_of(tree), "1");
+}
+
 void test_growth_is_measured_against_each_limit() {
   const Document doc = xml::parse("<a><b/></a>");  // b stands at depth 2; each element binds "xml" alone.
   const std::size_t context = std::string_view(
@@ -109,5 +134,6 @@ void test_growth_is_measured_against_each_limit() {
 // An exception that escapes ends the test as a failure, which is what it should be.
 int main() {  // NOLINT(bugprone-exception-escape)
   tavix::test::test_a_refused_edit_changes_nothing();
+  tavix::test::test_a_refused_edit_of_many_nodes_changes_nothing();
   tavix::test::test_growth_is_measured_against_each_limit();
 }
