@@ -36,8 +36,10 @@ SIZES = (5_000, 20_000)
 OVER_THE_PARSE = 0.02
 THREADED_SIZE = 20_000  # Of the shared tree against trees of their own.
 SCALING_SIZE = 5_000  # Of the speed-up over one thread.
-# Of each build. A process is fast or slow as a whole, as the machine is, and with five a build measured against
-# itself differed by up to a third on the calls of a few microseconds; with ten, by at most a tenth.
+# Of each build. A process is fast or slow as a whole, as the machine is, and the least of a few processes may
+# miss every fast one. Measured against itself with five, a build missed up to six of the 1.1 targets on the
+# calls of a few microseconds, by up to 1.3; with ten, in the same state, none. On a busy machine even ten
+# leave a build apart from itself by more than the targets allow.
 PROCESSES = 10
 REPEATS = 5  # Of each first call in a process, each on a tree of its own.
 THREAD_ROUNDS = 5

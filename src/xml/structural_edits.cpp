@@ -241,7 +241,8 @@ void Document::move_node(NodeId id, NodeId parent, std::size_t index) {
 void Document::move_nodes(std::span<const NodeId> ids, NodeId parent, std::size_t index) {
   check_move(ids, parent, index);
   const std::vector<NodeId> moved = to_vector(ids);
-  // Sorted rather than hashed: a move takes a few nodes, and a set of them would cost more than the move.
+  // Sorted rather than hashed: most moves take a few nodes, for which a hash set costs more than the move,
+  // and a large one still sorts in n log n.
   std::vector<NodeId> leaving = moved;
   std::ranges::sort(leaving);
   expect(std::ranges::adjacent_find(leaving) == leaving.end(), "Nodes that move together are distinct");
