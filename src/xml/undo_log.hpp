@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/blocks.hpp"
+#include "platform/containers.hpp"
 #include "xml/bindings.hpp"
 #include "xml/node.hpp"
 #include "xml/node_id.hpp"
@@ -78,9 +78,7 @@ struct UndoLog {
   class Changed {
    public:
     bool contains(NodeId id) const {
-      if (!many_.empty()) return many_.contains(id);
-      const std::span<const NodeId> listed_ids = std::span(few_).first(count_);
-      return std::ranges::find(listed_ids, id) != listed_ids.end();
+      return many_.empty() ? tavix::contains(std::span(few_).first(count_), id) : many_.contains(id);
     }
     void insert(NodeId id) {
       if (many_.empty() && count_ < listed) {
