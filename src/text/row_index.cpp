@@ -244,9 +244,11 @@ std::size_t walk_places(const Document& doc, NodeId story, View view, std::size_
       place.length = scratch.length;
       place.projection = &scratch;
     }
-    hid_mark = paragraph && hides_mark(doc, *paragraph, view);
     end = place.end();
-    return place.end() < offset || visit(place);
+    if (place.end() >= offset && !visit(place)) return false;
+    // Only a row that the walk goes on past needs its mark looked at.
+    hid_mark = paragraph && hides_mark(doc, *paragraph, view);
+    return true;
   });
   return steps;
 }

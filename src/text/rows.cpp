@@ -44,9 +44,10 @@ void scan_rows(const Document& doc, NodeId story, View view, Detail detail, cons
   for_each_block(doc, story, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
     if (hidden_mark && follows_paragraph) --next_start;
     fill(doc, view, detail, paragraph, next_start, row);
-    hidden_mark = paragraph && hides_mark(doc, *paragraph, view);
     next_start = row.end() + 1;
-    return visit(row);
+    if (!visit(row)) return false;
+    hidden_mark = paragraph && hides_mark(doc, *paragraph, view);
+    return true;
   });
 }
 
