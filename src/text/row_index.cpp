@@ -292,17 +292,10 @@ std::size_t indexed_length(const Document& doc, NodeId story, View view) {
   return rows_cache(doc, story, view)->get(doc, story, view)->length();
 }
 
-bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
-  bool reached = offset == 0;
-  Projection scratch;
-  visit_places(
-      doc, story, view, offset, Detail::text,
-      [&](const RowPlace&) {
-        reached = true;
-        return false;
-      },
-      scratch);
-  return reached;
+std::optional<bool> kept_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
+  const auto cache = rows_cache(doc, story, view, false);
+  const auto rows = cache == nullptr ? nullptr : cache->kept(doc, story, view);
+  return rows ? std::optional(rows->length() >= offset) : std::nullopt;
 }
 
 std::optional<std::size_t> indexed_start(const Document& doc, NodeId story, View view, NodeId paragraph) {

@@ -34,8 +34,9 @@ struct RowPlace {
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   FunctionRef<bool(const RowPlace&)> visit, Projection& scratch);
 
-/// Whether the text of a story container is at least `offset` long.
-bool indexed_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
+/// Whether the text of a story container is at least `offset` long, where its rows are kept. None otherwise,
+/// and nothing is read.
+std::optional<bool> kept_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
 
 /// The length of the text of a story container.
 std::size_t indexed_length(const Document& doc, NodeId story, View view);

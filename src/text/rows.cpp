@@ -86,8 +86,15 @@ std::size_t story_length(const Document& doc, NodeId story, View view) {
 }
 
 bool story_reaches(const Document& doc, NodeId story, View view, std::size_t offset) {
-  if (!is_story_paragraph(doc, story)) return indexed_reaches(doc, story, view, offset);
-  return story_length(doc, story, view) >= offset;
+  if (is_story_paragraph(doc, story)) return story_length(doc, story, view) >= offset;
+  if (const std::optional<bool> kept = kept_reaches(doc, story, view, offset)) return *kept;
+  // Read the way a call that goes on to read the range reads it, so that the reading after runs warm code.
+  bool reached = offset == 0;
+  scan_rows_from(doc, story, view, offset, Detail::text, [&](const Row&) {
+    reached = true;
+    return false;
+  });
+  return reached;
 }
 
 std::optional<std::size_t> row_start(const Document& doc, NodeId story, View view, NodeId paragraph) {
