@@ -347,9 +347,10 @@ def both_builds():
     """The least time of each job in our build and in the baseline's."""
     builds = (pathlib.Path(core.__file__).resolve().parents[1], baseline())
     best = [{}, {}]
-    for _ in range(PROCESSES):
-        for side, build in enumerate(builds):
-            for key, value in measured_in(build).items():
+    for turn in range(PROCESSES):
+        # Each build goes first in every other round, so that neither always runs right after the other.
+        for side in (0, 1) if turn % 2 == 0 else (1, 0):
+            for key, value in measured_in(builds[side]).items():
                 best[side][key] = min(best[side].get(key, math.inf), value)
     return best
 
