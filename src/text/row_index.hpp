@@ -34,8 +34,8 @@ struct RowPlace {
 void visit_places(const Document& doc, NodeId story, View view, std::size_t offset, Detail detail,
                   FunctionRef<bool(const RowPlace&)> visit, Projection& scratch);
 
-/// Whether the text of a story container is at least `offset` long, where its rows are kept. None otherwise,
-/// and nothing is read.
+/// Whether the text of a story container is at least `offset` long, from its rows where they are kept,
+/// brought up to date. None where no rows are kept; no paragraph is then read.
 std::optional<bool> kept_reaches(const Document& doc, NodeId story, View view, std::size_t offset);
 
 /// The length of the text of a story container.
