@@ -1,6 +1,7 @@
 from contracts import BODY, CLAUSE, spans
 from harness import scaling
 from support import word
+from support.markup import W
 from support.packages import main_story, package_of, relationship
 
 from tavix._core import NativeBookmarks, NativeHyperlinks
@@ -67,6 +68,28 @@ def finding(count):
     return work, lambda: main_story(package_of(bookmarked(count)))
 
 
+# A schedule of a dozen rows: more nodes than an index may be behind by and still read them one by one.
+SCHEDULE = (
+    f'<w:tbl xmlns:w="{W}"><w:tblPr/><w:tblGrid><w:gridCol/></w:tblGrid>'
+    + "".join(f"<w:tr><w:tc>{word.paragraph(f'Item {row}')}</w:tc></w:tr>" for row in range(12))
+    + "</w:tbl>"
+).encode()
+
+
+def scheduling(count):
+    """Each tenth clause of a contract of `count` bookmarked clauses adds a schedule at the end of the body, then
+    finds its own bookmark."""
+
+    def work(story):
+        bookmarks = NativeBookmarks(story)
+        body = story.xml.element_children(story.xml.root)[0]
+        for number in range(0, count, 10):
+            story.xml.attach_xml(body, SCHEDULE)
+            bookmarks.find(f"b{number}")
+
+    return work, lambda: main_story(package_of(bookmarked(count) + "<w:sectPr/>"))
+
+
 def linked(count):
     """A contract whose every clause holds a link to an address of its own."""
     links = (f'<w:hyperlink r:id="link{each}">{word.run(CLAUSE)}</w:hyperlink>' for each in range(count))
@@ -110,6 +133,7 @@ def rows():
     yield scaling("Add 500 distinct links to 2,000 paragraphs", additions(add_link), 500)
     yield scaling("Bookmark each clause of a contract of 1,200", bookmarking(0), 1200, target=5)
     yield scaling("Find each of 1,200 bookmarks by name", finding, 1200, rounds=25, target=5)
+    yield scaling("Add a schedule and find a bookmark, for each tenth of 4,800 clauses", scheduling, 4800, target=5)
     yield scaling("Retarget each of 1,200 links", retargeting(0), 1200, target=5)
     yield scaling("Unwrap each of 1,200 links", unwrapping, 1200, target=5)
     yield scaling("Add 50 bookmarks to 4,000 paragraphs", bookmarking(50), 4000, target=2)

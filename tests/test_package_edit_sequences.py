@@ -18,7 +18,7 @@ TARGETS = [
     ["/word/A.xml", "b.xml", "media/p.png", "/data/x.xml"],
 ]
 PARTS = ["/word/a.xml", "/word/b.xml", "/word/media/p.png", "/data/x.xml", "/customXml/item1.xml", "/data/x.props"]
-# A part removed and added again keeps the spelling it had before, where a fresh package takes the new one.
+# The same parts in other letter cases, which name them as well: a part added again takes the spelling it is given.
 SPELLED = ["/word/a.xml", "/Word/B.xml", "/word/media/P.png", "/DATA/x.xml", "/customXml/item1.xml", "/data/x.props"]
 IDS = ["rId1", "rId2", "rId3", "rId01", "RID2"]
 KEYS = ["{a}", "{A}", "{b}", "straße"]

@@ -276,15 +276,19 @@ def test_story_calls_after_random_edits_answer_as_a_fresh_reading(seed, bursts):
 
 
 def test_a_story_further_behind_than_the_journal_keeps_reads_its_rows_again():
-    # More edits between two calls than the tree has nodes, and more than the journal keeps.
-    package = package_of(word.blocks("one", "two"))
+    # A story long enough that reading it through a few times keeps its rows, then more edits between two calls
+    # than the tree has nodes, and more than the journal keeps.
+    package = package_of(word.blocks("one", *["filler"] * 40, "two"))
     story = main_story(package)
-    assert story.find("two").start == 4
+    for _ in range(3):
+        assert story.find("absent") is None
+    assert story.find("two").start == 4 + 40 * 7
     xml = story.xml
     (text,) = [id for id in xml.element_ids() if xml.qname(id) == (W, "t")][:1]
     for index in range(5000):
         xml.set_text(text, "x" * (index % 7 + 1))
-    assert (story.find("two").start, story.text) == (len(xml.text(text)) + 1, xml.text(text) + "\ntwo")
+    expected = xml.text(text) + "\nfiller" * 40 + "\ntwo"
+    assert (story.find("two").start, story.text) == (len(expected) - 3, expected)
 
 
 def test_a_replaced_tree_forgets_the_rows_of_the_old_one():

@@ -20,8 +20,8 @@ struct NoteSurvey {
   bool has_zero = false;
 };
 
-/// Runs under the index's own lock, on the index brought up to date. Requires the tree's shared or exclusive
-/// lock.
+/// From the index brought up to date, or from a walk through the notes where none is kept yet. Requires the
+/// tree's shared or exclusive lock.
 NoteSurvey survey_notes(const Document& doc);
 
 /// The first regular note of that number in document order.

@@ -36,7 +36,7 @@ void check_not_nested(const Document& doc, NodeId id, const Selected& selected) 
 /// a walk through the body.
 class Sections {
  public:
-  explicit Sections(const Document& doc) {
+  explicit Sections(const Document& doc) : slots_(doc.slot_count()) {
     for (const NodeId id : doc.descendants(doc.root())) refresh(doc, id);
   }
 
@@ -48,7 +48,8 @@ class Sections {
     }
   }
 
-  std::size_t size() const noexcept { return sections_.size(); }
+  /// What reading it again costs: a walk through the whole tree, however few sections it finds.
+  std::size_t size() const noexcept { return slots_; }
 
   bool operator==(const Sections& other) const { return sections_ == other.sections_; }
 
@@ -65,6 +66,7 @@ class Sections {
 
  private:
   std::unordered_set<NodeId> sections_;
+  std::size_t slots_;  ///< Of the tree when it was read.
 };
 
 std::size_t default_position(const Document& doc, NodeId parent) {

@@ -11,9 +11,10 @@
 /// paragraphs that the edit touched are projected again; an edit that changes the shape of the story has
 /// its rows found again, reusing the lengths of the paragraphs that it left alone.
 ///
-/// What it answers is exactly what reading the rows from the start of the story gives. The first call about a
-/// story walks it from the start as far as its answer, and the next reads the index; readers of a tree share
-/// it, and none of them waits on another while it visits rows.
+/// What it answers is exactly what reading the rows from the start of the story gives. The calls about a
+/// story walk it from the start as far as their answers until those walks have read as many nodes as the tree
+/// has, and then read the index, so that a story asked a few times costs what the walks touch; readers of a
+/// tree share it, and none of them waits on another while it visits rows.
 namespace tavix::text {
 
 /// A row of a story container without its projection.

@@ -76,7 +76,7 @@ std::vector<NodeId> WordIds::bookmark_starts(const Document& doc, std::string_vi
 /// The index of one tree, which follows the tree's edits.
 class WordIdIndex {
  public:
-  explicit WordIdIndex(const Document& doc) {
+  explicit WordIdIndex(const Document& doc) : slots_(doc.slot_count()) {
     for (const std::string_view known : {"", "bookmarkStart", "bookmarkEnd"}) kind_of(known);
     for (const NodeId id : doc.descendants(doc.root())) read(doc, id);
   }
@@ -90,7 +90,8 @@ class WordIdIndex {
     return true;
   }
 
-  std::size_t size() const noexcept { return entries_.size(); }
+  /// What reading it again costs: a walk through the whole tree, however few elements have ids.
+  std::size_t size() const noexcept { return slots_; }
 
   /// Whether both read the same elements alike, and file and count them alike. Each numbers the names it met
   /// in its own order, so that kinds are compared by name.
@@ -240,6 +241,7 @@ class WordIdIndex {
 
   WordIds ids_;
   std::unordered_map<NodeId, Entry> entries_;
+  std::size_t slots_;  ///< Of the tree when it was read.
 };
 
 void with_word_ids(const Document& doc, const std::function<void(const WordIds&)>& use) {

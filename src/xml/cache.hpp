@@ -31,12 +31,13 @@
 /// `catch_up` is handed the nodes that the journal noted since the state was last in step, in order and
 /// possibly repeated, and returns false where only a fresh reading tells what changed; the state may then be
 /// left half-changed, for it is dropped. A state that reads each node on its own may have
-/// `void refresh(const Document&, NodeId)` in its place, which reads one noted node again, dead or alive. A
-/// state `size()` entries large that is more than `size()` plus `catch_up_slack` entries behind is read
-/// again, which costs no more than the entries would. A state that answers for one context at a time says so
-/// with `bool serves(const Context&...) const`, and may widen itself in place with `void serve(const
-/// Document&, const Context&...)` where it is asked under the tree's exclusive lock alone; without `serve`
-/// it is read again for the new context.
+/// `void refresh(const Document&, NodeId)` in its place, which reads one noted node again, dead or alive.
+/// `size()` is about how many nodes a fresh reading reads: a state that walks the whole tree to find a few
+/// entries counts the tree's slots, not its entries. A state more than `size()` plus `catch_up_slack` entries
+/// behind is read again, which costs no more than the entries would. A state that answers for one context at
+/// a time says so with `bool serves(const Context&...) const`, and may widen itself in place with `void
+/// serve(const Document&, const Context&...)` where it is asked under the tree's exclusive lock alone;
+/// without `serve` it is read again for the new context.
 ///
 /// Readers of one tree share its caches. A cache hands out its state as a snapshot that no one changes: one
 /// that is up to date is handed out under a shared lock; bringing it up to date takes the exclusive lock, and
