@@ -8,7 +8,7 @@ from support import word
 from support.markup import W
 from support.packages import MAIN, docx, main_story
 
-from tavix._core import NativeComments, Package, revision_apply, revision_ids, revisions_replace
+from tavix._core import NativeComments, Package, revision_apply, revision_ids, revisions_replace, split
 
 CLAUSE = "the seller shall deliver the goods within thirty days"
 DATE = "2024-01-02T03:04:05Z"
@@ -90,6 +90,23 @@ def tracking_and_accepting(package):
         revision_apply(story.xml, revision, True)
 
 
+def splitting(count):
+    """Splits each tenth clause after its first word and reads the word that then starts a paragraph."""
+
+    def work(opened):
+        story, paragraphs = opened
+        for number, paragraph in enumerate(range(0, count, 10)):
+            split(story.xml, paragraphs[paragraph], len("the "))
+            start = paragraph * (len(CLAUSE) + 1) + number + len("the ") + 1
+            story.range(start, start + len("seller")).text
+
+    def opened():
+        story = main_story(Package(contract(count)))
+        return story, story.xml.element_children(story.xml.element_children(story.xml.root)[0])
+
+    return work, opened
+
+
 def index_memory(count):
     """The memory that story calls keep for the tree that the renaming loop leaves, against that tree's own."""
     package = Package(contract(count))
@@ -119,5 +136,6 @@ def rows():
     yield scaling(
         f"Track each in {size:,} paragraphs, then accept each", on_a_fresh_story(tracking_and_accepting), size, 3, 4.5
     )
+    yield scaling(f"Split each tenth of {size:,} paragraphs and read on after it", splitting, size, 3, 4.5)
     yield scaling("Find and replace each in 32,000 paragraphs, open and save", renaming, 4 * size, rounds=3, target=4.5)
     yield index_memory(size)

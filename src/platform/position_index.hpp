@@ -11,10 +11,11 @@
 
 namespace tavix {
 
-/// Positions in a sequence that its owner keeps, found by a text key of each element. The table is open
-/// addressing at most half full, so that adding and finding cost no allocation and constant time on average:
-/// a list of many elements is indexed and searched in linear time.
-class PositionIndex {
+/// Positions in a sequence that its owner keeps, found by a key of each element. The table is open addressing
+/// at most half full, so that adding and finding cost no allocation and constant time on average: a list of
+/// many elements is indexed and searched in linear time.
+template <class Key, class Hash = std::hash<Key>>
+class KeyedPositions {
  public:
   /// Whether `count` positions fit without growing the table.
   bool has_room_for(std::size_t count) const noexcept { return 2 * count <= slots_.size(); }
@@ -23,7 +24,7 @@ class PositionIndex {
   void reset(std::size_t count) { slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * count, 8)), 0); }
 
   /// Adds `position` under `key`. Requires room, and that no position stands under `key` yet.
-  void add(std::string_view key, std::uint32_t position) noexcept {
+  void add(const Key& key, std::uint32_t position) noexcept {
     std::size_t slot = first_slot(key);
     while (slots_[slot] != 0) slot = next_slot(slot);
     slots_[slot] = position + 1;
@@ -31,7 +32,7 @@ class PositionIndex {
 
   /// The position under `key`, where `key_of(position)` gives the key of each position added, or none.
   template <class KeyOf>
-  std::optional<std::uint32_t> find(std::string_view key, const KeyOf& key_of) const noexcept {
+  std::optional<std::uint32_t> find(const Key& key, const KeyOf& key_of) const noexcept {
     if (slots_.empty()) return std::nullopt;
     for (std::size_t slot = first_slot(key); slots_[slot] != 0; slot = next_slot(slot)) {
       if (key_of(slots_[slot] - 1) == key) return slots_[slot] - 1;
@@ -40,12 +41,13 @@ class PositionIndex {
   }
 
  private:
-  std::size_t first_slot(std::string_view key) const noexcept {
-    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
-  }
+  std::size_t first_slot(const Key& key) const noexcept { return Hash{}(key) & (slots_.size() - 1); }
   std::size_t next_slot(std::size_t slot) const noexcept { return (slot + 1) & (slots_.size() - 1); }
 
   std::vector<std::uint32_t> slots_;  ///< A position plus one, or 0 for a free slot.
 };
+
+/// Positions found by a name.
+using PositionIndex = KeyedPositions<std::string_view>;
 
 }  // namespace tavix

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/position_index.hpp"
 #include "platform/prefix_sums.hpp"
 #include "text/rows.hpp"
 #include "text/word.hpp"
@@ -43,8 +43,16 @@ class StoryRows {
 
   bool catch_up(const Document& doc, std::span<const NodeId> touched);
 
+  /// Whether both hold the same rows, and this one finds each of its paragraphs at its row.
   bool operator==(const StoryRows& other) const {
-    return entries_ == other.entries_ && extents_ == other.extents_ && rows_of_ == other.rows_of_;
+    if (entries_ != other.entries_ || extents_ != other.extents_) return false;
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+      if (const std::optional<NodeId> paragraph = entries_[index].paragraph;
+          paragraph && row_of(*paragraph) != index) {
+        return false;
+      }
+    }
+    return true;
   }
 
   std::size_t size() const noexcept { return entries_.size(); }
@@ -58,8 +66,7 @@ class StoryRows {
     return extents_.first_reaching(offset);
   }
   std::optional<std::size_t> row_of(NodeId paragraph) const {
-    const auto found = rows_of_.find(paragraph);
-    return found == rows_of_.end() ? std::nullopt : std::optional(found->second);
+    return rows_of_.find(paragraph, [&](std::uint32_t row) { return *entries_[row].paragraph; });
   }
 
  private:
@@ -75,8 +82,8 @@ class StoryRows {
   NodeId story_;
   View view_;
   std::vector<Entry> entries_;
-  PrefixSums extents_;  ///< Of each row with the gap before it.
-  std::unordered_map<NodeId, std::size_t> rows_of_;
+  PrefixSums extents_;              ///< Of each row with the gap before it.
+  KeyedPositions<NodeId> rows_of_;  ///< The row of each paragraph.
 };
 
 std::size_t projected_length(const Document& doc, NodeId paragraph, View view, Projection& scratch) {
@@ -153,7 +160,6 @@ void StoryRows::read(const Document& doc, const Changes* changed) {
     for (const std::size_t row : changed->rows) stale[row] = true;
   }
   std::vector<Entry> entries;
-  std::unordered_map<NodeId, std::size_t> rows_of;
   Projection scratch;
   for_each_block(doc, story_, [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
     Entry& entry =
@@ -162,7 +168,6 @@ void StoryRows::read(const Document& doc, const Changes* changed) {
       entry.length = 1;
       return true;
     }
-    rows_of.emplace(*paragraph, entries.size() - 1);
     const std::optional<std::size_t> old = changed != nullptr ? row_of(*paragraph) : std::nullopt;
     if (old && !stale[*old]) {
       entry.length = entries_[*old].length;
@@ -179,6 +184,11 @@ void StoryRows::read(const Document& doc, const Changes* changed) {
   }
   PrefixSums extents;
   extents.assign(weights);
+  KeyedPositions<NodeId> rows_of;
+  rows_of.reset(entries.size());
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    if (entries[index].paragraph) rows_of.add(*entries[index].paragraph, static_cast<std::uint32_t>(index));
+  }
   // Nothing below throws, so a reader that runs out of memory above leaves the rows as they were.
   entries_ = std::move(entries);
   rows_of_ = std::move(rows_of);
