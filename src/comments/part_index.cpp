@@ -10,6 +10,7 @@
 #include "comments/keys.hpp"
 #include "platform/ascii.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
 #include "xml/records.hpp"
@@ -140,8 +141,11 @@ struct PartIndex::State {
     if (found == filed.end()) return;
     const Filed& filing = found->second;
     for (const auto& [field, value] : filing.values) {
-      Holders& of_field = values.records.find(field)->second;
+      const auto column = values.records.find(field);
+      expect(column != values.records.end(), "A record is unfiled from a field that is filed");
+      Holders& of_field = column->second;
       const auto holders = of_field.find(value);
+      expect(holders != of_field.end(), "A record is unfiled from the value under which it was filed");
       if (holders->second.size() == 2) --values.duplicated[field];
       std::erase(holders->second, record);
       if (holders->second.empty()) of_field.erase(holders);
@@ -149,6 +153,7 @@ struct PartIndex::State {
     if (filing.is_comment) {
       if (filing.id) {
         const auto holders = by_id.find(*filing.id);
+        expect(holders != by_id.end(), "A comment is unfiled from the id under which it was filed");
         std::erase(holders->second, record);
         if (holders->second.empty()) by_id.erase(holders);
         comment_ids.erase(*filing.id);

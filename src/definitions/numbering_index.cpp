@@ -7,6 +7,7 @@
 
 #include "definitions/markup.hpp"
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/integers.hpp"
 #include "text/word.hpp"
 #include "xml/characters.hpp"
@@ -72,6 +73,7 @@ void count_value(Column& column, const std::optional<std::string>& text, std::op
     column.census.erase(*value);
     if (!with_holders) return;
     const auto holders = column.holders.find(*value);
+    expect(holders != column.holders.end(), "A value is counted out of the holders that counted it in");
     std::erase(holders->second, id);
     if (holders->second.empty()) column.holders.erase(holders);
   }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/containers.hpp"
+#include "platform/error.hpp"
 #include "platform/number_set.hpp"
 #include "text/word.hpp"
 #include "xml/cache.hpp"
@@ -81,11 +82,14 @@ void NoteIndex::unfile(NodeId child) {
   const auto found = filed_.find(child);
   if (found == filed_.end()) return;
   const Filed& filing = found->second;
-  if (const auto count = kinds_.find(filing.kind); --count->second == 0) kinds_.erase(count);
+  const auto count = kinds_.find(filing.kind);
+  expect(count != kinds_.end(), "A note is unfiled from the kind under which it was counted");
+  if (--count->second == 0) kinds_.erase(count);
   if (filing.number) {
     numbers_.erase(*filing.number);
     if (filing.kind == regular_kind) {
       const auto notes = regular_.find(*filing.number);
+      expect(notes != regular_.end(), "A note is unfiled from the number under which it was filed");
       std::erase(notes->second, child);
       if (notes->second.empty()) regular_.erase(notes);
     }
