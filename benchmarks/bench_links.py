@@ -1,7 +1,7 @@
 from contracts import BODY, CLAUSE, spans
 from harness import scaling
 from support import word
-from support.markup import W
+from support.markup import markup
 from support.packages import main_story, package_of, relationship
 
 from tavix._core import NativeBookmarks, NativeHyperlinks
@@ -69,11 +69,7 @@ def finding(count):
 
 
 # A schedule of a dozen rows: more nodes than an index may be behind by and still read them one by one.
-SCHEDULE = (
-    f'<w:tbl xmlns:w="{W}"><w:tblPr/><w:tblGrid><w:gridCol/></w:tblGrid>'
-    + "".join(f"<w:tr><w:tc>{word.paragraph(f'Item {row}')}</w:tc></w:tr>" for row in range(12))
-    + "</w:tbl>"
-).encode()
+SCHEDULE = markup(word.table(*([f"Item {row}"] for row in range(12))))
 
 
 def scheduling(count):
