@@ -16,6 +16,7 @@ from tavix._core import (
     NativeStory,
     Package,
     join_pair,
+    reorder_children,
     revision_apply,
     revision_ids,
     revisions_format,
@@ -267,12 +268,75 @@ def check(document):
 @settings(max_examples=40)
 @given(st.integers(0, 2**32), st.lists(st.integers(1, 3), min_size=1, max_size=12))
 def test_story_calls_after_random_edits_answer_as_a_fresh_reading(seed, bursts):
-    document = Document(seed)
+    edit_in_bursts(Document(seed), bursts)
+
+
+def edit_in_bursts(document, bursts):
+    """Checks the document's stories before the edits and after each burst of them."""
     check(document)
     for burst in bursts:
         for _ in range(burst):
             outcome(document.edit)
         check(document)
+
+
+class LongDocument(Document):
+    """A body of a few hundred rows, whose blocks come, go and move, read through its main story."""
+
+    def __init__(self, seed):
+        super().__init__(seed)
+        self.package = package_of(BODY * 24)
+
+    def stories(self, package=None):
+        return [main_story(package or self.package, view) for view in ("current", "original")]
+
+    def edit_move_block(self):
+        (body,) = self.named("body")
+        if moved := self.choice(self.xml.element_children(body)):
+            self.xml.move_node(moved, body, self.random.randint(0, self.xml.child_count(body)))
+
+    def edit_insert_many(self):
+        (body,) = self.named("body")
+        index = self.random.randint(0, self.xml.child_count(body))
+        self.xml.insert_xml(body, index, word.blocks(*["added"] * self.random.randint(1, 300)).encode())
+
+
+@settings(max_examples=15)
+@given(st.integers(0, 2**32), st.lists(st.integers(1, 6), min_size=1, max_size=8))
+def test_a_long_story_whose_blocks_come_go_and_move_answers_as_a_fresh_reading(seed, bursts):
+    edit_in_bursts(LongDocument(seed), bursts)
+
+
+def sectioned(between):
+    """A long story whose paragraph with a deleted mark joins the next, unless `between` stands between them."""
+    hidden = word.paragraph("a hidden mark", properties=word.tracked_mark("del"))
+    return package_of(word.blocks(*["filler"] * 40, hidden) + between + word.blocks("joined"))
+
+
+@pytest.mark.parametrize(
+    "between, edit, joined",
+    [
+        ("<w:sectPr/>", lambda xml, body, moved: xml.delete(moved), True),
+        ("<w:sectPr/>", lambda xml, body, moved: xml.move_node(moved, body, xml.child_count(body)), True),
+        ("<w:sectPr/>", lambda xml, body, moved: reorder_children(xml, body), True),
+        ("<w:tbl/>", lambda xml, body, moved: xml.delete(moved), True),
+        ("", lambda xml, body, _: xml.insert_xml(body, xml.child_count(body) - 1, b"<w:sectPr/>"), False),
+        ("", lambda xml, body, _: xml.insert_xml(body, xml.child_count(body) - 1, b"<w:tbl/>"), False),
+    ],
+    ids=["deleted", "moved", "reordered", "empty table deleted", "inserted", "empty table inserted"],
+)
+def test_a_story_follows_a_child_that_shows_no_row_coming_and_going(between, edit, joined):
+    package = sectioned(between)
+    story = main_story(package)
+    for _ in range(3):
+        assert story.find("absent") is None
+    assert story.text.endswith("a hidden markjoined" if not between else "a hidden mark\njoined")
+    xml = story.xml
+    (body,) = xml.element_children(xml.root)
+    edit(xml, body, xml.element_children(body)[-2])
+    text = "filler\n" * 40 + ("a hidden markjoined" if joined else "a hidden mark\njoined")
+    assert (story.text, story.find("joined").start) == (text, text.index("joined"))
+    assert main_story(Package(package.bytes())).text == text
 
 
 def test_a_story_further_behind_than_the_journal_keeps_reads_its_rows_again():

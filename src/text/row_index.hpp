@@ -8,8 +8,9 @@
 
 /// Where the rows of a story container stand in its text, kept with the tree between calls, so that a call
 /// that takes an offset reads what lies at that offset and not the story before it. After an edit, only the
-/// paragraphs that the edit touched are projected again; an edit that changes the shape of the story has
-/// its rows found again, reusing the lengths of the paragraphs that it left alone.
+/// paragraphs that the edit touched are projected again; an edit that adds, removes or moves blocks has the
+/// rows of the children of the story that it touched found again, and the rows are kept in blocks of a few
+/// hundred, so that an edit costs what it touched and not the length of the story.
 ///
 /// What it answers is exactly what reading the rows from the start of the story gives. The calls about a
 /// story walk it from the start as far as their answers until those walks have read as many nodes as the tree

@@ -31,6 +31,25 @@ struct Row {
 
 using RowVisitor = FunctionRef<bool(const Row&)>;
 
+template <class Visit>
+  requires std::is_invocable_r_v<bool, Visit&, std::optional<NodeId>, bool>
+bool for_each_block(const Document& doc, NodeId container_id, Visit& visit);
+
+/// Shows `visit(paragraph, follows_paragraph)` the blocks of `child`, an element of a story container named
+/// `local`, for as long as it returns true: the child itself where it is a paragraph, with
+/// `follows_paragraph`, which tells whether the element before it among its siblings is a paragraph too;
+/// the blocks within, where it is a container; nothing, where it holds properties; else none, for an opaque
+/// block.
+template <class Visit>
+  requires std::is_invocable_r_v<bool, Visit&, std::optional<NodeId>, bool>
+bool for_each_block_of(const Document& doc, NodeId child, std::string_view local, bool follows_paragraph,
+                       Visit& visit) {
+  if (local == "p") return visit(std::optional(child), follows_paragraph);
+  if (container(local)) return for_each_block(doc, child, visit);
+  if (is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) return true;
+  return visit(std::optional<NodeId>(), false);
+}
+
 /// Shows `visit(paragraph, follows_paragraph)` the blocks of a story container in order, for as long as it
 /// returns true: a paragraph, with whether the element before it among its siblings is a paragraph too, or
 /// none for an opaque block. Descends into the containers within, and passes over properties. A template, so
@@ -42,13 +61,7 @@ bool for_each_block(const Document& doc, NodeId container_id, Visit& visit) {
   for (const NodeId id : doc.children(container_id)) {
     if (doc.find_element(id) == nullptr) continue;
     const std::string_view local = name(doc, id);
-    if (local == "p") {
-      if (!visit(std::optional(id), follows_paragraph)) return false;
-    } else if (container(local)) {
-      if (!for_each_block(doc, id, visit)) return false;
-    } else if (!is_one_of(local, {"pPr", "trPr", "tcPr", "tblPr", "sectPr", "tblGrid"})) {
-      if (!visit(std::optional<NodeId>(), false)) return false;
-    }
+    if (!for_each_block_of(doc, id, local, follows_paragraph, visit)) return false;
     follows_paragraph = local == "p";
   }
   return true;

@@ -118,7 +118,10 @@ std::span<NodeId> Document::sequence_mut(std::optional<NodeId> parent) {
     undo_->make_room();
     undo_->entries.emplace_back(std::move(saved));
   }
-  return content_mut(parent).ids();
+  const std::span<NodeId> ids = content_mut(parent).ids();
+  // The caller reorders them, and a reader follows each node that moves.
+  for (const NodeId id : ids) touched(id);
+  return ids;
 }
 
 Element& Document::element_mut(NodeId id) {

@@ -15,8 +15,9 @@ namespace tavix::xml {
 /// up to date by looking at those nodes alone. It records nothing until a reader follows it.
 ///
 /// An edit notes a node that it adds or drops, whose name, attributes or text it changes, or whose children
-/// it adds, removes or reorders. A node that moves to another place is noted, and so are both of its parents;
-/// what it holds is not, though its ancestors have changed.
+/// it adds, removes or reorders. A node that moves to another place is noted, and so are both of its parents,
+/// and so is each child of a list that is reordered; what a node that moves holds is not, though its
+/// ancestors have changed.
 ///
 /// The edits write under the tree's exclusive lock; readers read under its shared lock, so no edit runs while
 /// they read. It keeps about as many entries as the tree has slots, forgetting the older half when it is

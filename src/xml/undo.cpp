@@ -89,6 +89,7 @@ void Document::undo(UndoLog::Entry& entry) noexcept {
     std::ranges::rotate(tail, tail.begin() + rotated->count);
   } else if (auto* permuted = std::get_if<UndoLog::Permuted>(&entry)) {
     std::ranges::copy(permuted->old, list(permuted->parent).ids().begin());
+    for (const NodeId id : permuted->old) touched(id);
   }
 }
 
