@@ -339,6 +339,27 @@ def test_a_story_follows_a_child_that_shows_no_row_coming_and_going(between, edi
     assert main_story(Package(package.bytes())).text == text
 
 
+@pytest.mark.parametrize("nested", [False, True], ids=["the document's body", "a body in a body"])
+def test_a_body_that_moves_in_its_story_takes_its_rows_along(nested):
+    inner = word.blocks(*[f"inside {index}" for index in range(30)])
+    if nested:
+        package = package_of(word.blocks("first") + f"<w:body>{inner}</w:body>" + word.blocks("last"))
+        xml = package.xml(package.main_part)
+        (story_id,) = xml.element_children(xml.root)
+    else:
+        package = package_of(inner)
+        xml = package.xml(package.main_part)
+        story_id = xml.root
+        xml.insert_xml(story_id, xml.child_count(story_id), word.blocks("last").encode())
+    story = NativeStory(xml, story_id)
+    for _ in range(4):
+        assert story.find("absent") is None
+    body = [id for id in xml.element_children(story_id) if xml.qname(id) == (W, "body")][0]
+    xml.move_node(body, story_id, xml.child_count(story_id))
+    texts = ["first"] * nested + ["last"] + [f"inside {index}" for index in range(30)]
+    assert (story.text, story.find("last").start) == ("\n".join(texts), 6 * nested)
+
+
 def test_a_story_further_behind_than_the_journal_keeps_reads_its_rows_again():
     # A story long enough that reading it through a few times keeps its rows, then more edits between two calls
     # than the tree has nodes, and more than the journal keeps.

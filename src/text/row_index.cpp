@@ -206,11 +206,14 @@ class StoryRows {
     std::vector<NodeId> lists;         ///< The story and the bodies in it, whose children changed.
     std::vector<NodeId> touched_tops;  ///< The children that an edit touched themselves.
     bool silent_touched = false;       ///< Whether a child that shows no row was.
+    bool frame_touched = false;        ///< Whether a body in the story was.
     std::vector<NodeId> path;          ///< Scratch.
   };
 
   /// What changed, or none where only reading the rows again tells.
   std::optional<Changes> changes_since(const Document& doc, std::span<const NodeId> touched) const;
+  /// The child that held `id` where it held a row or was one.
+  std::optional<NodeId> holder_of(NodeId id) const noexcept;
   /// Adds what an edit of `id` changed. False where only reading the rows again tells.
   bool survey_node(const Document& doc, NodeId id, Survey& survey) const;
   /// What an edit of the last node of `path` changed, `path` leading down to it from the story.
@@ -399,6 +402,9 @@ std::optional<Changes> StoryRows::changes_since(const Document& doc, std::span<c
   // row may have gone from where no row tells.
   if (survey.silent_touched && !survey.lists.empty()) return std::nullopt;
   sort_unique(survey.lists);
+  // A body noted while the story's own children changed may have moved among them with its rows, which none
+  // of its children notes.
+  if (survey.frame_touched && std::ranges::binary_search(survey.lists, story_)) return std::nullopt;
   Changes& changes = survey.changes;
   for (const NodeId top : survey.touched_tops) {
     // A paragraph touched itself moved, unless the list that holds it stayed as it was.
@@ -413,22 +419,23 @@ std::optional<Changes> StoryRows::changes_since(const Document& doc, std::span<c
   return std::move(changes);
 }
 
+std::optional<NodeId> StoryRows::holder_of(NodeId id) const noexcept {
+  if (const std::optional<std::uint32_t> slot = row_of(id)) return slots_[*slot].top;
+  if (first_of(id) || is_silent(id)) return id;
+  return std::nullopt;
+}
+
 bool StoryRows::survey_node(const Document& doc, NodeId id, Survey& survey) const {
   const bool alive = doc.find(id) != nullptr;
   if (id == story_ || is_frame(id)) {
     // A body that went, moved or is named otherwise changes where the rows in it stand.
     if (id != story_ && (!alive || doc.parent(id) != story_ || name(doc, id) != "body")) return false;
     survey.lists.push_back(id);
+    survey.frame_touched = survey.frame_touched || id != story_;
     return true;
   }
-  // The child that held the node, where it held a row or was one.
-  std::optional<NodeId> held_by;
-  if (const std::optional<std::uint32_t> slot = row_of(id)) {
-    held_by = slots_[*slot].top;
-  } else if (first_of(id) || is_silent(id)) {
-    survey.silent_touched = survey.silent_touched || is_silent(id);
-    held_by = id;
-  }
+  const std::optional<NodeId> held_by = holder_of(id);
+  survey.silent_touched = survey.silent_touched || is_silent(id);
   // A node that is gone was taken from a parent, which the journal names too.
   std::vector<NodeId>& path = survey.path;
   if (alive) {
