@@ -86,10 +86,11 @@ struct Pools {
 const Layout& layout_of(Kind kind) noexcept { return layouts[static_cast<std::size_t>(kind)]; }
 
 struct PartIndex::State {
-  State(const Document& doc, Kind of) : kind(of), records(doc) { read_all(doc); }
+  State(const Document& doc, Kind of) : kind(of), records(doc), slots(doc.slot_count()) { read_all(doc); }
 
   Kind kind;
   xml::Records records;
+  std::size_t slots;  ///< Of the tree when it was read, which reading walks through.
 
   std::unordered_map<NodeId, Filed> filed;
   Values values;
@@ -248,7 +249,7 @@ bool PartIndex::catch_up(const Document& doc, std::span<const NodeId> touched) {
       [&](NodeId record) { state.refile(doc, record); });
 }
 
-std::size_t PartIndex::size() const noexcept { return state_->filed.size() + state_->contributions.size(); }
+std::size_t PartIndex::size() const noexcept { return state_->slots; }
 
 bool PartIndex::serves(Kind kind) const noexcept { return state_->kind == kind; }
 

@@ -116,7 +116,8 @@ class StoryRows {
                               [](const Entry* mine, const Entry* their) { return mine->same_row(*their); });
   }
 
-  std::size_t size() const noexcept { return rows_; }
+  /// How many nodes the reading read: each block, and what projecting each paragraph read.
+  std::size_t size() const noexcept { return read_nodes_; }
   std::size_t length() const noexcept { return weights_.total(); }
 
   /// Shows `visit(entry, start)` the rows from the first that ends at or after `offset`, for as long as it
@@ -259,6 +260,7 @@ class StoryRows {
   std::vector<NodeId> silent_;        ///< The children that show no row, sorted.
   std::vector<NodeId> frames_;        ///< The bodies in the story, sorted.
   std::size_t rows_ = 0;
+  std::size_t read_nodes_ = 0;
 };
 
 Entry StoryRows::make_row(const Document& doc, std::optional<NodeId> paragraph, NodeId top, bool follows,
@@ -287,6 +289,7 @@ void StoryRows::read(const Document& doc) {
         const std::size_t first = rows.size();
         auto add = [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
           rows.push_back(make_row(doc, paragraph, top, follows_paragraph, scratch));
+          read_nodes_ += 1 + (paragraph ? scratch.nodes : 0);
           return true;
         };
         for_each_block_of(doc, top, local, follows, add);

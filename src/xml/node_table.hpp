@@ -42,6 +42,7 @@ class NodeTable {
 
   /// Requires `id` to have no value.
   void insert(NodeId id, Value value) {
+    expect(find(id) == nullptr, "Only a node without a value is given one in a table");
     std::uint32_t place = 0;
     if (free_.empty()) {
       place = static_cast<std::uint32_t>(values_.size());

@@ -36,8 +36,7 @@ bool Records::may_have_moved_records(const Document& doc, std::span<const NodeId
 }
 
 std::optional<Records::Touched> Records::sort_out(const Document& doc, std::span<const NodeId> touched) {
-  // Catching up costs the depth of each touched node, and the size of each record touched.
-  if (root_ != doc.root() || touched.size() > doc.slot_count() / 8 || may_have_moved_records(doc, touched)) {
+  if (root_ != doc.root() || may_have_moved_records(doc, touched)) {
     return std::nullopt;
   }
   Touched sorted;
