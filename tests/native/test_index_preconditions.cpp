@@ -51,7 +51,7 @@ struct Drifting {
     drifted = true;
     return true;
   }
-  std::size_t size() const noexcept { return 1; }
+  static std::size_t size() noexcept { return 1; }
   bool operator==(const Drifting& other) const { return drifted == other.drifted; }
 
   bool drifted = false;
