@@ -90,6 +90,19 @@ void path_from(const Document& doc, NodeId story, NodeId id, std::vector<NodeId>
   std::ranges::reverse(path);
 }
 
+/// Where `value` is stored in `pool`: a place that `free` lists as unused, or a new one.
+template <class Value>
+std::uint32_t pooled(std::vector<Value>& pool, std::vector<std::uint32_t>& free, Value value) {
+  if (free.empty()) {
+    pool.push_back(std::move(value));
+    return static_cast<std::uint32_t>(pool.size() - 1);
+  }
+  const std::uint32_t place = free.back();
+  free.pop_back();
+  pool[place] = std::move(value);
+  return place;
+}
+
 void sort_unique(std::vector<NodeId>& ids) {
   std::ranges::sort(ids);
   ids.erase(std::ranges::unique(ids).begin(), ids.end());
@@ -107,7 +120,8 @@ class StoryRows {
 
   /// Whether both hold the same rows, and this one is in order.
   bool operator==(const StoryRows& other) const {
-    if (rows_ != other.rows_ || silent_ != other.silent_ || frames_ != other.frames_ || !in_order()) {
+    if (row_count() != other.row_count() || silent_ != other.silent_ || frames_ != other.frames_ ||
+        !in_order()) {
       return false;
     }
     const std::vector<const Entry*> ours = in_rows();
@@ -119,6 +133,8 @@ class StoryRows {
   /// How many nodes the reading read: each block, and what projecting each paragraph read.
   std::size_t size() const noexcept { return read_nodes_; }
   std::size_t length() const noexcept { return weights_.total(); }
+  /// How many rows it holds: its slots less the free ones.
+  std::size_t row_count() const noexcept { return slots_.size() - free_slots_.size(); }
 
   /// Shows `visit(entry, start)` the rows from the first that ends at or after `offset`, for as long as it
   /// returns true.
@@ -176,7 +192,7 @@ class StoryRows {
   /// The rows in order.
   std::vector<const Entry*> in_rows() const {
     std::vector<const Entry*> rows;
-    rows.reserve(rows_);
+    rows.reserve(row_count());
     for (const std::uint32_t block : order_) {
       for (const std::uint32_t slot : blocks_[block].rows) rows.push_back(&slots_[slot]);
     }
@@ -232,7 +248,6 @@ class StoryRows {
   void remove(BlockPlace& at);
   /// Inserts the row in `slot` at `at`, and gives its place.
   BlockPlace insert(BlockPlace at, std::uint32_t slot);
-  std::uint32_t new_slot(const Entry& entry);
   /// Files the row in `slot`, which stands among the rows, by its paragraph, and as the first row of its
   /// child of the story where it is.
   void file(std::uint32_t slot, bool first_of_top);
@@ -241,8 +256,6 @@ class StoryRows {
   /// Sets whether a newline joins the row at `at` to the row before it.
   void regap(BlockPlace at);
   void reweigh(std::uint32_t rank, std::ptrdiff_t delta) noexcept;
-  /// An empty block, not yet among the blocks in order.
-  std::uint32_t new_block();
   void split(std::uint32_t rank);
   /// Renumbers the blocks from `rank` and sums them again.
   void reorder(std::uint32_t rank);
@@ -259,7 +272,6 @@ class StoryRows {
   KeyedPositions<NodeId> tops_;       ///< The slot of the first row of each child of the story that has one.
   std::vector<NodeId> silent_;        ///< The children that show no row, sorted.
   std::vector<NodeId> frames_;        ///< The bodies in the story, sorted.
-  std::size_t rows_ = 0;
   std::size_t read_nodes_ = 0;
 };
 
@@ -317,7 +329,6 @@ void StoryRows::lay_out(std::vector<Entry> rows) {
     rows[index].block = rank;
     blocks_[rank].rows.push_back(static_cast<std::uint32_t>(index));
   }
-  rows_ = rows.size();
   slots_ = std::move(rows);
   free_slots_.clear();
   std::iota(order_.begin(), order_.end(), 0);
@@ -506,9 +517,9 @@ void StoryRows::restructure(const Document& doc, std::span<const NodeId> tops) {
     if (!placed[index]) place_run(doc, placing[index], placing, placed);
   }
   // Blocks that rows left keep fewer: read into fresh blocks where there are many more than they need.
-  if (order_.size() > 2 * (rows_ / fill_rows) + 4) {
+  if (order_.size() > 2 * (row_count() / fill_rows) + 4) {
     std::vector<Entry> rows;
-    rows.reserve(rows_);
+    rows.reserve(row_count());
     for (const std::uint32_t block : order_) {
       for (const std::uint32_t slot : blocks_[block].rows) rows.push_back(slots_[slot]);
     }
@@ -589,16 +600,20 @@ void StoryRows::place_run(const Document& doc, NodeId top, std::span<const NodeI
     at.index += 1;  // After its last row, in the same block.
   }
   Projection scratch;
+  // The walk meets each element after the anchor in order, so that the one before each is the last it met.
+  std::optional<NodeId> previous = anchor;
   for (std::optional<NodeId> sibling = anchor ? step(doc, *anchor, true) : first_top(doc); sibling;
-       sibling = step(doc, *sibling, true)) {
+       previous = sibling, sibling = step(doc, *sibling, true)) {
     const std::string_view local = name(doc, *sibling);
-    const bool follows = local == "p" && follows_paragraph(doc, *sibling);
+    const bool follows = local == "p" && previous && doc.parent(*previous) == doc.parent(*sibling) &&
+                         name(doc, *previous) == "p";
     if (const std::optional<std::size_t> found = placing_index(*sibling)) {
       if (placed[*found]) continue;
       placed[*found] = true;
       bool first = true;
       auto add = [&](std::optional<NodeId> paragraph, bool follows_paragraph) {
-        const std::uint32_t slot = new_slot(make_row(doc, paragraph, *sibling, follows_paragraph, scratch));
+        const std::uint32_t slot =
+            pooled(slots_, free_slots_, make_row(doc, paragraph, *sibling, follows_paragraph, scratch));
         at = insert(at, slot);
         file(slot, std::exchange(first, false));
         regap(at);
@@ -643,7 +658,6 @@ void StoryRows::remove(BlockPlace& at) {
   reweigh(at.rank, -static_cast<std::ptrdiff_t>(entry.weight()));
   entry = Entry{};
   free_slots_.push_back(slot);
-  --rows_;
   if (block.rows.empty()) {
     free_blocks_.push_back(order_[at.rank]);
     order_.erase(order_.begin() + at.rank);
@@ -660,7 +674,7 @@ BlockPlace StoryRows::insert(BlockPlace at, std::uint32_t slot) {
   }
   if (at.rank == order_.size()) {
     // Into a first block.
-    order_.push_back(new_block());
+    order_.push_back(pooled(blocks_, free_blocks_, RowBlock{}));
     at = {static_cast<std::uint32_t>(order_.size() - 1), 0};
     reorder(at.rank);
   }
@@ -668,7 +682,6 @@ BlockPlace StoryRows::insert(BlockPlace at, std::uint32_t slot) {
   block.rows.insert(block.rows.begin() + at.index, slot);
   slots_[slot].block = order_[at.rank];
   reweigh(at.rank, static_cast<std::ptrdiff_t>(slots_[slot].weight()));
-  ++rows_;
   if (block.rows.size() > most_rows) {
     split(at.rank);
     if (at.index >= fill_rows) at = {at.rank + 1, static_cast<std::uint32_t>(at.index - fill_rows)};
@@ -676,36 +689,14 @@ BlockPlace StoryRows::insert(BlockPlace at, std::uint32_t slot) {
   return at;
 }
 
-std::uint32_t StoryRows::new_block() {
-  if (free_blocks_.empty()) {
-    blocks_.emplace_back();
-    return static_cast<std::uint32_t>(blocks_.size() - 1);
-  }
-  const std::uint32_t block = free_blocks_.back();
-  free_blocks_.pop_back();
-  blocks_[block] = RowBlock{};
-  return block;
-}
-
 void StoryRows::split(std::uint32_t rank) {
-  const std::uint32_t second = new_block();
+  const std::uint32_t second = pooled(blocks_, free_blocks_, RowBlock{});
   RowBlock& first = blocks_[order_[rank]];
   blocks_[second].rows.assign(first.rows.begin() + fill_rows, first.rows.end());
   first.rows.resize(fill_rows);
   for (const std::uint32_t slot : blocks_[second].rows) slots_[slot].block = second;
   order_.insert(order_.begin() + rank + 1, second);
   reorder(rank);
-}
-
-std::uint32_t StoryRows::new_slot(const Entry& entry) {
-  if (free_slots_.empty()) {
-    slots_.push_back(entry);
-    return static_cast<std::uint32_t>(slots_.size() - 1);
-  }
-  const std::uint32_t slot = free_slots_.back();
-  free_slots_.pop_back();
-  slots_[slot] = entry;
-  return slot;
 }
 
 void StoryRows::file(std::uint32_t slot, bool first_of_top) {
@@ -720,8 +711,8 @@ void StoryRows::file(std::uint32_t slot, bool first_of_top) {
 }
 
 void StoryRows::refile() {
-  rows_of_.reset(rows_);
-  tops_.reset(rows_);
+  rows_of_.reset(row_count());
+  tops_.reset(row_count());
   std::optional<NodeId> top;
   for (const std::uint32_t block : order_) {
     for (const std::uint32_t slot : blocks_[block].rows) {
